@@ -1,0 +1,19 @@
+#include "bindings.h"
+#include "py_spa_calculator.h"
+
+#include "spa/spa_calculator.h"
+
+#include <pybind11/stl.h>
+
+namespace py = pybind11;
+
+namespace qorv {
+
+void bind_spa_calculator(py::module_ &m) {
+    py::class_<SPACalculator, Algorithm, PySPACaculator>(m, "SPACalculator")
+        .def(py::init<>())
+        .def_property_readonly("name", on_self(&SPACalculator::name))
+        .def("calc_sun_position", on_self(&SPACalculator::calc_sun_position));
+}
+
+} // namespace qorv
