@@ -5,7 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DQORV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target qorv_module -j "$(nproc)" >/dev/null
+log="$build/run-example.log"
+mkdir -p "$build"
+# Quiet when it works; the whole build output when it does not.
+if ! { cmake -S . -B "$build" -DQORV_BUILD_TESTS=OFF &&
+       cmake --build "$build" --target qorv_module -j "$(nproc)"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
 python=$(sed -n 's/^Python_EXECUTABLE:FILEPATH=//p' "$build/CMakeCache.txt")
 PYTHONPATH="$PWD/$build/python${PYTHONPATH:+:$PYTHONPATH}" exec "$python" examples/sun_position.py "$@"
