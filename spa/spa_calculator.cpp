@@ -2,9 +2,21 @@
 
 #include "spa_messages.h"
 
+#include <cstddef>
+#include <iterator>
 #include <stdexcept>
 
 namespace qorv {
+
+namespace {
+
+// The record's input for each observatory field, in the order of OBS_FIELDS.
+constexpr double spa_data::*observatory_inputs[] = {
+    &spa_data::longitude, &spa_data::latitude, &spa_data::elevation,
+    &spa_data::timezone,  &spa_data::delta_ut1, &spa_data::delta_t,
+    &spa_data::pressure,  &spa_data::temperature, &spa_data::atmos_refract};
+
+} // namespace
 
 std::string SPACalculator::name() const { return "SPA"; }
 
@@ -16,15 +28,9 @@ std::vector<double> SPACalculator::calc_sun_position() {
         throw std::runtime_error("Local datetime is unset");
     }
     // Subscript, not find: a field never given is added with 0.0 and passed as such.
-    spa_.longitude = observatory_["longitude"];
-    spa_.latitude = observatory_["latitude"];
-    spa_.elevation = observatory_["elevation"];
-    spa_.timezone = observatory_["timezone"];
-    spa_.delta_ut1 = observatory_["delta_ut1"];
-    spa_.delta_t = observatory_["delta_t"];
-    spa_.pressure = observatory_["pressure"];
-    spa_.temperature = observatory_["temperature"];
-    spa_.atmos_refract = observatory_["atmos_refract"];
+    for (std::size_t i = 0; i < std::size(observatory_inputs); ++i) {
+        spa_.*observatory_inputs[i] = observatory_[OBS_FIELDS[i]];
+    }
     spa_.function = SPA_ZA;
     // The year's 32-bit pattern gives back a negative year; the second is read unsigned so
     // that every stored value converts exactly and none turns negative.
