@@ -1,0 +1,328 @@
+// libspa against the reference tables computed by NREL's SPA C code (tests/data/README.md):
+// every row is recomputed on a zeroed record and every stored column compared.
+//
+// Tolerances: zenith and every intermediate 1e-6 in its own unit (degrees, AU, arc-seconds,
+// minutes of time); azimuths 1e-6 degrees after multiplying by sin(zenith) (the azimuth is
+// ill-defined with the sun near the zenith or nadir), compared modulo 360; jd 1e-9 days; local
+// event times 1e-6 hours, modulo 24; the same return code. Angles limited to [0, 360) are
+// compared modulo 360.
+//
+// The non-finite rows record NREL's unchecked NaN behaviour; this library rejects every
+// non-finite input with its field's code, so their expected code follows from the field
+// named in the row's kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spa.h"
+
+namespace {
+
+struct csv_table {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+
+    int column(const std::string &name) const {
+        const auto it = std::find(header.begin(), header.end(), name);
+        return it == header.end() ? -1 : static_cast<int>(it - header.begin());
+    }
+};
+
+std::vector<std::string> split_line(const std::string &line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream stream(line);
+    while (std::getline(stream, cell, ',')) {
+        cells.push_back(cell);
+    }
+    if (!line.empty() && line.back() == ',') {
+        cells.emplace_back();
+    }
+    return cells;
+}
+
+csv_table read_csv(const std::string &path) {
+    csv_table table;
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line)) {
+        return table;
+    }
+    table.header = split_line(line);
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            table.rows.push_back(split_line(line));
+        }
+    }
+    return table;
+}
+
+double number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
+
+// The double inputs, with the code of their check and whether every selector checks them.
+struct double_input {
+    const char *name;
+    double spa_data::*field;
+    int code;
+    bool only_with_surface; // checked only under SPA_ZA_INC and SPA_ALL
+};
+
+const double_input double_inputs[] = {
+    {"second", &spa_data::second, 6, false},
+    {"timezone", &spa_data::timezone, 8, false},
+    {"delta_ut1", &spa_data::delta_ut1, 17, false},
+    {"delta_t", &spa_data::delta_t, 7, false},
+    {"longitude", &spa_data::longitude, 9, false},
+    {"latitude", &spa_data::latitude, 10, false},
+    {"elevation", &spa_data::elevation, 11, false},
+    {"pressure", &spa_data::pressure, 12, false},
+    {"temperature", &spa_data::temperature, 13, false},
+    {"atmos_refract", &spa_data::atmos_refract, 16, false},
+    {"slope", &spa_data::slope, 14, true},
+    {"azm_rotation", &spa_data::azm_rotation, 15, true},
+};
+
+const struct {
+    const char *name;
+    int spa_data::*field;
+} int_inputs[] = {{"year", &spa_data::year},     {"month", &spa_data::month},
+                  {"day", &spa_data::day},       {"hour", &spa_data::hour},
+                  {"minute", &spa_data::minute}, {"function", &spa_data::function}};
+
+// The input field a non-finite row is about: "nan:<field>:...", "posinf:<field>:...",
+// "neginf:<field>:..." or "bnd:<field>=nan|inf|-inf...". Null for any other row.
+const double_input *non_finite_subject(const std::string &label) {
+    std::string field;
+    for (const char *prefix : {"nan:", "posinf:", "neginf:"}) {
+        const std::string p = prefix;
+        if (label.compare(0, p.size(), p) == 0) {
+            field = label.substr(p.size(), label.find(':', p.size()) - p.size());
+        }
+    }
+    if (field.empty() && label.compare(0, 4, "bnd:") == 0) {
+        const auto equals = label.find('=');
+        const std::string value = label.substr(equals + 1);
+        if (equals != std::string::npos &&
+            (value.rfind("nan", 0) == 0 || value.rfind("inf", 0) == 0 ||
+             value.rfind("-inf", 0) == 0)) {
+            field = label.substr(4, equals - 4);
+        }
+    }
+    for (const double_input &input : double_inputs) {
+        if (field == input.name) {
+            return &input;
+        }
+    }
+    return nullptr;
+}
+
+enum class comparison { plain, degrees_360, azimuth, julian_day, local_hours };
+
+struct output_column {
+    const char *name;
+    double spa_data::*field;
+    comparison how;
+};
+
+const output_column output_columns[] = {
+    {"zenith", &spa_data::zenith, comparison::plain},
+    {"azimuth", &spa_data::azimuth, comparison::azimuth},
+    {"jd", &spa_data::jd, comparison::julian_day},
+    {"azimuth_astro", &spa_data::azimuth_astro, comparison::azimuth},
+    {"e", &spa_data::e, comparison::plain},
+    {"jde", &spa_data::jde, comparison::julian_day},
+    {"l", &spa_data::l, comparison::degrees_360},
+    {"b", &spa_data::b, comparison::plain},
+    {"r", &spa_data::r, comparison::plain},
+    {"del_psi", &spa_data::del_psi, comparison::plain},
+    {"del_epsilon", &spa_data::del_epsilon, comparison::plain},
+    {"epsilon", &spa_data::epsilon, comparison::plain},
+    {"lamda", &spa_data::lamda, comparison::plain},
+    {"alpha", &spa_data::alpha, comparison::degrees_360},
+    {"delta", &spa_data::delta, comparison::plain},
+    {"h", &spa_data::h, comparison::degrees_360},
+    {"delta_prime", &spa_data::delta_prime, comparison::plain},
+    {"h_prime", &spa_data::h_prime, comparison::plain},
+    {"e0", &spa_data::e0, comparison::plain},
+    {"del_e", &spa_data::del_e, comparison::plain},
+    {"jc", &spa_data::jc, comparison::plain},
+    {"jce", &spa_data::jce, comparison::plain},
+    {"jme", &spa_data::jme, comparison::plain},
+    {"theta", &spa_data::theta, comparison::degrees_360},
+    {"beta", &spa_data::beta, comparison::plain},
+    {"x0", &spa_data::x0, comparison::plain},
+    {"x1", &spa_data::x1, comparison::plain},
+    {"x2", &spa_data::x2, comparison::plain},
+    {"x3", &spa_data::x3, comparison::plain},
+    {"x4", &spa_data::x4, comparison::plain},
+    {"epsilon0", &spa_data::epsilon0, comparison::plain},
+    {"del_tau", &spa_data::del_tau, comparison::plain},
+    {"nu0", &spa_data::nu0, comparison::degrees_360},
+    {"nu", &spa_data::nu, comparison::plain},
+    {"xi", &spa_data::xi, comparison::plain},
+    {"del_alpha", &spa_data::del_alpha, comparison::plain},
+    {"alpha_prime", &spa_data::alpha_prime, comparison::plain},
+    {"incidence", &spa_data::incidence, comparison::plain},
+    {"eot", &spa_data::eot, comparison::plain},
+    {"srha", &spa_data::srha, comparison::plain},
+    {"ssha", &spa_data::ssha, comparison::plain},
+    {"sta", &spa_data::sta, comparison::plain},
+    {"suntransit", &spa_data::suntransit, comparison::local_hours},
+    {"sunrise", &spa_data::sunrise, comparison::local_hours},
+    {"sunset", &spa_data::sunset, comparison::local_hours},
+};
+
+double wrapped(double difference, double period) {
+    return difference - period * std::round(difference / period);
+}
+
+// The weighted difference of a column and its tolerance.
+struct judged {
+    double difference;
+    double tolerance;
+};
+
+judged judge(comparison how, double expected, double actual, double expected_zenith) {
+    const double difference = actual - expected;
+    switch (how) {
+    case comparison::degrees_360:
+        return {std::fabs(wrapped(difference, 360.0)), 1e-6};
+    case comparison::azimuth:
+        return {std::fabs(wrapped(difference, 360.0)) *
+                    std::fabs(std::sin(expected_zenith * 3.14159265358979323846 / 180.0)),
+                1e-6};
+    case comparison::julian_day:
+        return {std::fabs(difference), 1e-9};
+    case comparison::local_hours:
+        return {std::fabs(wrapped(difference, 24.0)), 1e-6};
+    case comparison::plain:
+        break;
+    }
+    return {std::fabs(difference), 1e-6};
+}
+
+void check_reference_table(const std::string &file_name) {
+    const csv_table table = read_csv(std::string(QORV_TEST_DATA_DIR) + "/" + file_name);
+    ASSERT_FALSE(table.rows.empty()) << "cannot read " << file_name;
+    const int rc_column = table.column("rc");
+    const int case_column = table.column("case_id");
+    const int kind_column = table.column("kind");
+    const int zenith_column = table.column("zenith");
+    ASSERT_GE(rc_column, 0);
+    ASSERT_GE(zenith_column, 0);
+
+    struct used_column {
+        const output_column *column;
+        int index;
+        double largest;
+        std::string largest_at;
+    };
+    std::vector<used_column> used;
+    for (const output_column &column : output_columns) {
+        const int index = table.column(column.name);
+        if (index >= 0) {
+            used.push_back({&column, index, 0.0, ""});
+        }
+    }
+
+    int disagreements = 0;
+    int rows_compared = 0;
+    auto report = [&](const std::string &what) {
+        if (++disagreements <= 10) {
+            ADD_FAILURE() << file_name << ": " << what;
+        }
+    };
+
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const std::vector<std::string> &row = table.rows[r];
+        ASSERT_EQ(row.size(), table.header.size()) << file_name << " row " << r + 2;
+        const std::string label = "row " + std::to_string(r + 2) + " (case " +
+                                  (case_column >= 0 ? row[case_column] : "") + ", " +
+                                  (kind_column >= 0 ? row[kind_column] : "") + ")";
+
+        spa_data spa{};
+        for (const auto &input : int_inputs) {
+            spa.*input.field = static_cast<int>(number(row[table.column(input.name)]));
+        }
+        for (const double_input &input : double_inputs) {
+            spa.*input.field = number(row[table.column(input.name)]);
+        }
+
+        const int table_rc = static_cast<int>(number(row[rc_column]));
+        int expected_rc = table_rc;
+        const double_input *subject = nullptr;
+        for (const int column : {case_column, kind_column}) {
+            if (column >= 0 && subject == nullptr) {
+                subject = non_finite_subject(row[column]);
+            }
+        }
+        if (subject != nullptr) {
+            ASSERT_FALSE(std::isfinite(spa.*subject->field)) << label;
+            const bool checked = !subject->only_with_surface || spa.function == SPA_ZA_INC ||
+                                 spa.function == SPA_ALL;
+            if (checked) {
+                expected_rc = subject->code;
+            }
+        }
+
+        const int rc = spa_calculate(&spa);
+        if (rc != expected_rc) {
+            report(label + ": return code " + std::to_string(rc) + ", expected " +
+                   std::to_string(expected_rc));
+            continue;
+        }
+        if (rc != 0 || table_rc != 0) {
+            continue; // nothing to compare: no outputs in the table or none written
+        }
+        ++rows_compared;
+        const double expected_zenith = number(row[zenith_column]);
+        for (used_column &column : used) {
+            const double expected = number(row[column.index]);
+            const double actual = spa.*column.column->field;
+            if (std::isnan(expected) || std::isnan(actual)) {
+                if (std::isnan(expected) != std::isnan(actual)) {
+                    report(label + ": " + column.column->name + " = " + std::to_string(actual) +
+                           ", expected " + row[column.index]);
+                }
+                continue;
+            }
+            const judged j = judge(column.column->how, expected, actual, expected_zenith);
+            if (!(j.difference <= j.tolerance)) {
+                char text[160];
+                std::snprintf(text, sizeof text, ": %s = %.17g, expected %.17g (difference %.3g)",
+                              column.column->name, actual, expected, j.difference);
+                report(label + text);
+            }
+            if (j.difference > column.largest) {
+                column.largest = j.difference;
+                column.largest_at = label;
+            }
+        }
+    }
+
+    std::printf("%s: %zu rows, %d compared column by column, %d disagreements\n",
+                file_name.c_str(), table.rows.size(), rows_compared, disagreements);
+    std::printf("  %-14s %-12s %s\n", "column", "largest diff", "at");
+    for (const used_column &column : used) {
+        std::printf("  %-14s %-12.3g %s\n", column.column->name, column.largest,
+                    column.largest_at.c_str());
+    }
+    EXPECT_EQ(disagreements, 0) << "(only the first ten are listed)";
+}
+
+TEST(SpaReferenceTable, ZenithAzimuthAndEveryIntermediate) {
+    check_reference_table("reference_public.csv");
+}
+
+TEST(SpaReferenceTable, IncidenceAndRiseTransitSet) {
+    check_reference_table("reference_all_public.csv");
+}
+
+} // namespace

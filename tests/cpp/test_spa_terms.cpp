@@ -1,0 +1,68 @@
+// The compiled term tables read back equal to the CSVs they are generated from.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spa_terms.h"
+
+namespace {
+
+using namespace qorv::libspa::terms;
+
+std::vector<std::vector<std::string>> csv_rows(const std::string &file_name) {
+    std::ifstream in(std::string(QORV_LIBSPA_TOOLS_DIR) + "/" + file_name);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream stream(line);
+        std::string cell;
+        while (std::getline(stream, cell, ',')) {
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+double number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
+
+TEST(SpaTermTables, EarthPeriodicTermsEqualTheCsv) {
+    const auto rows = csv_rows("earth_periodic_terms.csv");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(earth_term_count));
+    const char *names[series_count] = {"L0", "L1", "L2", "L3", "L4", "L5", "B0",
+                                       "B1", "R0", "R1", "R2", "R3", "R4"};
+    for (int s = 0; s < series_count; ++s) {
+        for (int i = series_first[s]; i < series_first[s + 1]; ++i) {
+            const auto &row = rows[i];
+            ASSERT_EQ(row.size(), 5u);
+            EXPECT_EQ(row[0], names[s]) << "row " << i;
+            EXPECT_EQ(number(row[1]), i - series_first[s]) << "row " << i;
+            EXPECT_EQ(earth_a[i], number(row[2])) << "row " << i;
+            EXPECT_EQ(earth_b[i], number(row[3])) << "row " << i;
+            EXPECT_EQ(earth_c[i], number(row[4])) << "row " << i;
+        }
+    }
+}
+
+TEST(SpaTermTables, NutationTermsEqualTheCsv) {
+    const auto rows = csv_rows("nutation_terms.csv");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(nutation_term_count));
+    for (int i = 0; i < nutation_term_count; ++i) {
+        const auto &row = rows[i];
+        ASSERT_EQ(row.size(), 10u);
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(nutation_multiples[i][j], number(row[1 + j])) << "row " << i;
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(nutation_coefficients[i][k], number(row[6 + k])) << "row " << i;
+        }
+    }
+}
+
+} // namespace
