@@ -1,0 +1,214 @@
+"""The PEP 517 build backend of the qorv distribution: `pip install .` and `pip wheel .`.
+
+CMake is the one place that knows how to build. A wheel is a CMake build in a temporary folder
+(tests off, for the interpreter running this backend), a component install of the module and
+its stub into a staging folder, and a zip of that folder with the dist-info written here.
+Name and version are read from the `project()` call of CMakeLists.txt; the standard library
+is all this needs.
+"""
+import base64
+import csv
+import hashlib
+import io
+import os
+import re
+import shlex
+import subprocess
+import sys
+import sysconfig
+import tarfile
+import tempfile
+import time
+import zipfile
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SUMMARY = "The sun's topocentric zenith, azimuth and Julian day with NREL's SPA, for CPython 3.10"
+REQUIRES_PYTHON = "==3.10.*"
+
+# Left out of an sdist: build folders, version control, caches, earlier outputs.
+SDIST_SKIP_TOP = re.compile(r"^(build|build-.*|dist)$")
+SDIST_SKIP_ANY = re.compile(r"^(\.git|__pycache__|.*\.egg-info|.*\.pyc)$")
+
+
+class UnsupportedPython(RuntimeError):
+    """The interpreter running the build is not the CPython 3.10 the module is made for."""
+
+
+def _require_cpython310():
+    if sys.implementation.name != "cpython" or sys.version_info[:2] != (3, 10):
+        raise UnsupportedPython(
+            "qorv builds an extension module for CPython 3.10 only; this build runs "
+            f"{sys.implementation.name} {sys.version.split()[0]} ({sys.executable}). "
+            "Run pip with a CPython 3.10, e.g. `python3.10 -m pip install .`.")
+
+
+def _project():
+    """(name, version) from the project() call of the top-level CMakeLists.txt."""
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as cmake_lists:
+        text = cmake_lists.read()
+    found = re.search(r"^\s*project\(\s*(\w+)\s+VERSION\s+([0-9][0-9.]*)", text, re.M)
+    if found is None:
+        raise RuntimeError("CMakeLists.txt has no `project(<name> VERSION <x.y.z> ...)` line")
+    return found.group(1), found.group(2)
+
+
+def _dist_info_name():
+    name, version = _project()
+    return f"{name}-{version}.dist-info"
+
+
+def _metadata():
+    name, version = _project()
+    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+        description = readme.read()
+    return (f"Metadata-Version: 2.1\nName: {name}\nVersion: {version}\nSummary: {SUMMARY}\n"
+            f"Requires-Python: {REQUIRES_PYTHON}\nDescription-Content-Type: text/markdown\n"
+            f"\n{description}")
+
+
+def _tag():
+    interpreter = f"cp{sys.version_info[0]}{sys.version_info[1]}"
+    platform = re.sub(r"[^A-Za-z0-9]", "_", sysconfig.get_platform())
+    return f"{interpreter}-{interpreter}{sys.abiflags}-{platform}"
+
+
+def _wheel_file():
+    return (f"Wheel-Version: 1.0\nGenerator: qorv_backend\nRoot-Is-Purelib: false\n"
+            f"Tag: {_tag()}\n")
+
+
+def _cmake_args(config_settings):
+    """Extra configure arguments: `pip ... --config-settings cmake-args="-DA=1 -DB=2"`."""
+    value = (config_settings or {}).get("cmake-args", [])
+    values = [value] if isinstance(value, str) else list(value)
+    return [arg for item in values for arg in shlex.split(item)]
+
+
+def _run(command):
+    print("qorv_backend:", shlex.join(command), flush=True)
+    try:
+        subprocess.run(command, check=True)
+    except FileNotFoundError:
+        raise RuntimeError(f"{command[0]} not found: the build needs CMake and a C++ compiler "
+                           "(scripts/bootstrap.sh installs them on Debian)") from None
+
+
+def _build_into(build_dir, staging_dir, config_settings):
+    _run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DQORV_BUILD_TESTS=OFF",
+          f"-DPython_EXECUTABLE={sys.executable}"] + _cmake_args(config_settings))
+    parallel = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else [
+        "--parallel", str(os.cpu_count() or 1)]
+    _run(["cmake", "--build", build_dir] + parallel)
+    _run(["cmake", "--install", build_dir, "--component", "python", "--prefix", staging_dir])
+
+
+def _zip_time():
+    # SOURCE_DATE_EPOCH makes the archive reproducible; a zip cannot hold dates before 1980.
+    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", time.time()))
+    return time.gmtime(max(epoch, 315532800))[:6]
+
+
+def _record_line(path, data):
+    digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
+    return [path, f"sha256={digest}", str(len(data))]
+
+
+def _write_wheel(wheel_path, staging_dir):
+    dist_info = _dist_info_name()
+    entries = []  # (archive path, bytes, file mode)
+    for root, dirs, files in os.walk(staging_dir):
+        dirs.sort()
+        for file_name in sorted(files):
+            full = os.path.join(root, file_name)
+            with open(full, "rb") as f:
+                data = f.read()
+            entries.append((os.path.relpath(full, staging_dir).replace(os.sep, "/"), data,
+                            os.stat(full).st_mode & 0o777))
+    if not any(path.endswith(".so") for path, _, _ in entries):
+        raise RuntimeError(f"cmake --install put no module file into {staging_dir}")
+    entries.append((f"{dist_info}/METADATA", _metadata().encode(), 0o644))
+    entries.append((f"{dist_info}/WHEEL", _wheel_file().encode(), 0o644))
+
+    record = io.StringIO()
+    writer = csv.writer(record, lineterminator="\n")
+    for path, data, _ in entries:
+        writer.writerow(_record_line(path, data))
+    writer.writerow([f"{dist_info}/RECORD", "", ""])
+    entries.append((f"{dist_info}/RECORD", record.getvalue().encode(), 0o644))
+
+    stamp = _zip_time()
+    with zipfile.ZipFile(wheel_path, "w", compression=zipfile.ZIP_DEFLATED) as wheel:
+        for path, data, mode in entries:
+            info = zipfile.ZipInfo(path, date_time=stamp)
+            info.external_attr = (0o100000 | mode) << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            wheel.writestr(info, data)
+
+
+# ----- the PEP 517 hooks -----
+
+def get_requires_for_build_wheel(config_settings=None):
+    _require_cpython310()
+    return []
+
+
+def get_requires_for_build_sdist(config_settings=None):
+    return []
+
+
+def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
+    _require_cpython310()
+    dist_info = _dist_info_name()
+    os.makedirs(os.path.join(metadata_directory, dist_info), exist_ok=True)
+    for file_name, text in (("METADATA", _metadata()), ("WHEEL", _wheel_file())):
+        with open(os.path.join(metadata_directory, dist_info, file_name), "w",
+                  encoding="utf-8") as f:
+            f.write(text)
+    return dist_info
+
+
+def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
+    _require_cpython310()
+    name, version = _project()
+    wheel_name = f"{name}-{version}-{_tag()}.whl"
+    with tempfile.TemporaryDirectory(prefix="qorv-wheel-") as work:
+        staging = os.path.join(work, "staging")
+        _build_into(os.path.join(work, "build"), staging, config_settings)
+        os.makedirs(wheel_directory, exist_ok=True)
+        _write_wheel(os.path.join(wheel_directory, wheel_name), staging)
+    return wheel_name
+
+
+def build_sdist(sdist_directory, config_settings=None):
+    """The source tree as it is on disk (not only what git tracks), less build outputs."""
+    name, version = _project()
+    base = f"{name}-{version}"
+    os.makedirs(sdist_directory, exist_ok=True)
+    sdist_path = os.path.join(sdist_directory, base + ".tar.gz")
+    output = os.path.abspath(sdist_path)
+    members = []
+    for root, dirs, files in os.walk(SOURCE_DIR):
+        top = root == SOURCE_DIR
+        dirs[:] = sorted(d for d in dirs if not SDIST_SKIP_ANY.match(d)
+                         and not (top and SDIST_SKIP_TOP.match(d)))
+        for file_name in sorted(files):
+            full = os.path.join(root, file_name)
+            if not SDIST_SKIP_ANY.match(file_name) and os.path.abspath(full) != output:
+                members.append(full)
+    stamp = int(os.environ.get("SOURCE_DATE_EPOCH", time.time()))
+
+    def normalise(info):
+        info.uid = info.gid = 0
+        info.uname = info.gname = ""
+        info.mtime = stamp
+        return info
+
+    pkg_info = _metadata().encode()
+    with tarfile.open(sdist_path, "w:gz", format=tarfile.PAX_FORMAT) as sdist:
+        for full in members:
+            arcname = f"{base}/{os.path.relpath(full, SOURCE_DIR)}"
+            sdist.add(full, arcname=arcname, recursive=False, filter=normalise)
+        info = normalise(tarfile.TarInfo(f"{base}/PKG-INFO"))
+        info.size, info.mode = len(pkg_info), 0o644
+        sdist.addfile(info, io.BytesIO(pkg_info))
+    return base + ".tar.gz"
