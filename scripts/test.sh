@@ -1,11 +1,81 @@
 #!/usr/bin/env bash
 # Builds the project with its tests and runs every test through CTest.
+#
+#   scripts/test.sh                 the C++ and Python suites (build/)
+#   scripts/test.sh --reliability   first also: the whole suite built with ASan and UBSan
+#                                   (build-sanitize/), each fuzz target for
+#                                   QORV_FUZZ_SECONDS seconds (default 60, build-fuzz/), and
+#                                   the C++ test binaries under valgrind's memcheck
+#
+# CI=true turns compiler warnings into errors. The plain suite always runs last, so CTest's
+# summary is the closing line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
-build=${BUILD_DIR:-build}
+
+reliability=false
+for argument in "$@"; do
+  case "$argument" in
+    --reliability) reliability=true ;;
+    *) echo "usage: scripts/test.sh [--reliability]" >&2; exit 2 ;;
+  esac
+done
+
+if $reliability; then
+  scripts/bootstrap.sh clang libclang-rt-14-dev valgrind
+else
+  scripts/bootstrap.sh
+fi
+
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-cmake -S . -B "$build" -DQORV_BUILD_TESTS=ON -DQORV_WERROR="$werror"
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+jobs=$(nproc)
+
+configure_and_build() { # <build dir> [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DQORV_BUILD_TESTS=ON -DQORV_WERROR="$werror" "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_sanitized_suite() {
+  echo "== the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+  configure_and_build build-sanitize -DQORV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+}
+
+run_fuzzers() {
+  local seconds=${QORV_FUZZ_SECONDS:-60}
+  echo "== fuzzing, ${seconds} s per target"
+  cmake -S . -B build-fuzz -DQORV_BUILD_TESTS=ON -DQORV_FUZZ=ON -DQORV_WERROR="$werror" \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  local targets=(fuzz_spa_calculate fuzz_datetime_text fuzz_calculator)
+  cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+  for target in "${targets[@]}"; do
+    # New inputs go to a scratch corpus; the committed seeds stay as they are. A finding
+    # is written to build-fuzz/findings/ and ends the run with an error.
+    local scratch=build-fuzz/corpus/$target
+    mkdir -p "$scratch" build-fuzz/findings
+    "build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/findings/$target-" "$scratch" "tests/fuzz/corpus/$target"
+  done
+}
+
+run_memcheck() {
+  echo "== C++ test binaries under valgrind memcheck"
+  local binary
+  for binary in build/tests/cpp/test_*; do
+    [ -x "$binary" ] || continue
+    echo "-- $binary"
+    valgrind -q --error-exitcode=1 --leak-check=full \
+      --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
+      "$binary" --gtest_brief=1
+  done
+}
+
+configure_and_build build
+if $reliability; then
+  run_sanitized_suite
+  run_fuzzers
+  run_memcheck
+fi
+ctest --test-dir build --output-on-failure -j "$jobs"

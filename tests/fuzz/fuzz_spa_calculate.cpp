@@ -1,0 +1,75 @@
+// spa_calculate on arbitrary inputs under every selector: never crashes, returns 0 or a
+// validation code, writes nothing on an error, and gives finite angles for finite inputs.
+#include "fuzz_input.h"
+
+#include "spa.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+bool finite_inputs(const spa_data &spa) {
+    const double used[] = {spa.second,    spa.delta_ut1, spa.delta_t,   spa.timezone,
+                           spa.longitude, spa.latitude,  spa.elevation, spa.pressure,
+                           spa.temperature, spa.atmos_refract};
+    for (const double value : used) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    const bool uses_surface = spa.function == SPA_ZA_INC || spa.function == SPA_ALL;
+    return !uses_surface || (std::isfinite(spa.slope) && std::isfinite(spa.azm_rotation));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    FuzzInput in(data, size);
+    // On the heap at its exact size, so that a read or write past the record is caught.
+    const auto spa = std::make_unique<spa_data>();
+    spa->year = in.integer(-2000, 6000);
+    spa->month = in.integer(1, 12);
+    spa->day = in.integer(1, 31);
+    spa->hour = in.integer(0, 24);
+    spa->minute = in.integer(0, 59);
+    spa->second = in.number(0.0, 60.0);
+    spa->delta_ut1 = in.number(-1.0, 1.0);
+    spa->delta_t = in.number(-8000.0, 8000.0);
+    spa->timezone = in.number(-18.0, 18.0);
+    spa->longitude = in.number(-180.0, 180.0);
+    spa->latitude = in.number(-90.0, 90.0);
+    spa->elevation = in.number(-6500000.0, 1e7);
+    spa->pressure = in.number(0.0, 5000.0);
+    spa->temperature = in.number(-273.0, 6000.0);
+    spa->slope = in.number(-360.0, 360.0);
+    spa->azm_rotation = in.number(-360.0, 360.0);
+    spa->atmos_refract = in.number(-5.0, 5.0);
+    spa->function = in.integer(SPA_ZA, SPA_ALL);
+
+    const spa_data before = *spa;
+    const int code = spa_calculate(spa.get());
+    require(code >= 0 && code <= 17, "code in 0..17", std::to_string(code));
+    if (code != 0) {
+        require(std::memcmp(&before, spa.get(), sizeof before) == 0, "nothing written on error");
+        return 0;
+    }
+    if (!finite_inputs(*spa)) {
+        return 0;
+    }
+    require(std::isfinite(spa->zenith), "finite zenith");
+    require(std::isfinite(spa->jd), "finite jd");
+    require(spa->azimuth >= 0.0 && spa->azimuth < 360.0, "azimuth in [0, 360)",
+            std::to_string(spa->azimuth));
+    if (spa->function == SPA_ZA_INC || spa->function == SPA_ALL) {
+        require(std::isfinite(spa->incidence), "finite incidence");
+    }
+    if (spa->function == SPA_ZA_RTS || spa->function == SPA_ALL) {
+        require(std::isfinite(spa->eot) && std::isfinite(spa->suntransit) &&
+                    std::isfinite(spa->sunrise) && std::isfinite(spa->sunset),
+                "finite equation of time, transit, sunrise and sunset");
+    }
+    return 0;
+}
