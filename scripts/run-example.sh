@@ -8,7 +8,7 @@ build=${BUILD_DIR:-build}
 log="$build/run-example.log"
 mkdir -p "$build"
 # Quiet when it works; the whole build output when it does not.
-if ! { cmake -S . -B "$build" -DQORV_BUILD_TESTS=OFF &&
+if ! { cmake -S . -B "$build" &&
        cmake --build "$build" --target qorv_module -j "$(nproc)"; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1

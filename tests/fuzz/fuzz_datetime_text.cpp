@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         parsed.set_local_datetime(text);
     } catch (const std::invalid_argument &error) {
-        require(error.what() == "Mismatched datetime string: '" + text + "'", "exact message");
+        // what() is a C string: a text with a NUL byte is carried up to that byte.
+        const std::string message = "Mismatched datetime string: '" + text + "'";
+        require(error.what() == std::string{message.c_str()}, "exact message");
         require(!parsed.has_set_local_datetime(), "nothing stored on a mismatch");
         return 0;
     }
