@@ -1,0 +1,265 @@
+"""The distribution end to end, offline: an sdist of the source tree, a wheel built from the
+unpacked sdist by pip, that wheel installed by pip into a folder of its own, and the module
+used from there by a fresh interpreter that sees nothing else of ours.
+
+One full CMake build, in temporary folders only.
+"""
+import base64
+import csv
+import hashlib
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import unittest
+import zipfile
+
+SOURCE_DIR = os.path.abspath(os.environ.get(
+    "QORV_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
+MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
+TAG = "cp310-cp310-linux_x86_64"
+
+WORKED_EXAMPLE = """
+import json, os, sys
+import _qorv
+calc = _qorv.SPACalculator()
+calc.set_observatory(longitude=-105.1786, latitude=39.742476, elevation=1830.14, timezone=-7,
+                     delta_ut1=0, delta_t=67, pressure=820, temperature=11,
+                     atmos_refract=0.5667)
+calc.set_local_datetime("2003-10-17 12:30:30")
+print(json.dumps({"file": _qorv.__file__, "version": _qorv.__version__,
+                  "result": calc.calc_sun_position(), "path": sys.path}))
+"""
+
+CALL_HOOK = """
+import sys
+sys.path.insert(0, sys.argv[1])
+backend = __import__(sys.argv[2])
+try:
+    getattr(backend, sys.argv[3])(*sys.argv[4:])
+except Exception as error:
+    print(type(error).__name__ + ": " + str(error))
+else:
+    print("no error")
+"""
+
+
+def project_version():
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(\s*qorv\s+VERSION\s+([0-9.]+)", f.read()).group(1)
+
+
+def backend_location():
+    """(backend-path folder, backend module) as pyproject.toml names them."""
+    with open(os.path.join(SOURCE_DIR, "pyproject.toml"), encoding="utf-8") as f:
+        text = f.read()
+    path = re.search(r'^backend-path\s*=\s*\[\s*"([^"]+)"\s*\]', text, re.M).group(1)
+    module = re.search(r'^build-backend\s*=\s*"([^"]+)"', text, re.M).group(1)
+    self_requires = re.search(r"^requires\s*=\s*\[\s*\]", text, re.M)
+    return os.path.join(SOURCE_DIR, path), module, self_requires is not None
+
+
+def environment(**extra):
+    """This environment without any module search path of ours."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("PYTHONPATH", "PYTHONHOME", "QORV_MODULE_FILE")}
+    env.update(PYTHONDONTWRITEBYTECODE="1", PYTHONNOUSERSITE="1",
+               PIP_DISABLE_PIP_VERSION_CHECK="1")
+    env.update(extra)
+    return env
+
+
+def run(command, **kwargs):
+    done = subprocess.run(command, capture_output=True, text=True, env=kwargs.pop(
+        "env", environment()), **kwargs)
+    if done.returncode != 0:
+        raise AssertionError(f"{command} failed ({done.returncode}):\n{done.stdout}\n"
+                             f"{done.stderr}")
+    return done.stdout
+
+
+def tree_state(root):
+    """Every file and folder under root with its size and modification time."""
+    state = {}
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            state[os.path.relpath(path, root)] = (info.st_size, info.st_mtime_ns)
+    return state
+
+
+def pyenv_interpreter(minor):
+    try:
+        root = subprocess.run(["pyenv", "root"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        root = os.path.expanduser("~/.pyenv")
+    versions = os.path.join(root, "versions")
+    found = sorted(os.path.join(versions, v, "bin", f"python3.{minor}")
+                   for v in (os.listdir(versions) if os.path.isdir(versions) else [])
+                   if v.startswith(f"3.{minor}."))
+    return found[-1] if found else None
+
+
+class Distribution(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.version = project_version()
+        cls.backend_dir, cls.backend, cls.no_build_requirements = backend_location()
+        cls.work = tempfile.mkdtemp(prefix="qorv-install-test-")
+        try:
+            cls.build_everything()
+        except BaseException:
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    @classmethod
+    def build_everything(cls):
+        work = cls.work
+        # The sdist, through the backend's hook as a front end calls it (from the source root).
+        sdist_dir = os.path.join(work, "sdist")
+        out = run([sys.executable, "-c", CALL_HOOK, cls.backend_dir, cls.backend, "build_sdist",
+                   sdist_dir], cwd=SOURCE_DIR)
+        if out.strip() != "no error":
+            raise AssertionError(out)
+        (cls.sdist_name,) = os.listdir(sdist_dir)
+        with tarfile.open(os.path.join(sdist_dir, cls.sdist_name)) as sdist:
+            cls.sdist_names = sdist.getnames()
+            for member in sdist.getmembers():
+                if member.name.startswith("/") or ".." in member.name.split("/"):
+                    raise AssertionError(f"unsafe sdist member {member.name}")
+            sdist.extractall(os.path.join(work, "unpacked"))
+        cls.unpacked = os.path.join(work, "unpacked", f"qorv-{cls.version}")
+
+        # The wheel, built by pip from the unpacked sdist, offline.
+        cls.unpacked_before = tree_state(cls.unpacked)
+        wheels = os.path.join(work, "wheels")
+        run([sys.executable, "-m", "pip", "wheel", "--no-index", "--no-deps", "-w", wheels,
+             cls.unpacked], cwd=work)
+        cls.unpacked_after = tree_state(cls.unpacked)
+        cls.wheels = sorted(os.listdir(wheels))
+        cls.wheel_path = os.path.join(wheels, cls.wheels[0])
+
+        # Installed from the wheel into a folder of its own.
+        cls.target = os.path.join(work, "target")
+        run([sys.executable, "-m", "pip", "install", "--no-index", "--no-deps", "--target",
+             cls.target, cls.wheel_path], cwd=work)
+
+        # A fresh interpreter that sees only the target folder, started in an empty folder.
+        empty = os.path.join(work, "empty")
+        os.mkdir(empty)
+        cls.child = json.loads(run([sys.executable, "-s", "-c", WORKED_EXAMPLE], cwd=empty,
+                                   env=environment(PYTHONPATH=cls.target)))
+
+    def test_pyproject_needs_nothing_from_an_index(self):
+        self.assertTrue(self.no_build_requirements)
+
+    def test_sdist_holds_the_sources_and_no_build_output(self):
+        base = f"qorv-{self.version}"
+        self.assertEqual(self.sdist_name, base + ".tar.gz")
+        names = set(self.sdist_names)
+        for needed in ("pyproject.toml", "PKG-INFO", "CMakeLists.txt", "README.md",
+                       "module/_qorv.pyi", "module/module.cpp", "libspa/spa.h",
+                       "cmake/python310.cmake",
+                       os.path.relpath(self.backend_dir, SOURCE_DIR) + f"/{self.backend}.py"):
+            with self.subTest(file=needed):
+                self.assertIn(f"{base}/{needed}", names)
+        for name in names:
+            parts = name.split("/")
+            with self.subTest(member=name):
+                self.assertEqual(parts[0], base)
+                self.assertFalse(len(parts) > 1 and re.match(r"^build(-.*)?$", parts[1]))
+                self.assertNotIn(".git", parts)
+                self.assertNotIn("__pycache__", parts)
+
+    def test_building_writes_nothing_into_the_sources(self):
+        self.assertEqual(self.unpacked_after, self.unpacked_before)
+
+    def test_wheel_name_and_metadata(self):
+        self.assertEqual(self.wheels, [f"qorv-{self.version}-{TAG}.whl"])
+        dist_info = f"qorv-{self.version}.dist-info"
+        with zipfile.ZipFile(self.wheel_path) as wheel:
+            self.assertEqual(sorted(wheel.namelist()), sorted([
+                MODULE_FILE, "_qorv.pyi", f"{dist_info}/METADATA", f"{dist_info}/WHEEL",
+                f"{dist_info}/RECORD"]))
+            wheel_file = wheel.read(f"{dist_info}/WHEEL").decode()
+            metadata = wheel.read(f"{dist_info}/METADATA").decode()
+            stub = wheel.read("_qorv.pyi")
+        self.assertIn("Wheel-Version: 1.0\n", wheel_file)
+        self.assertIn("Root-Is-Purelib: false\n", wheel_file)
+        self.assertEqual(re.findall(r"^Tag: (.*)$", wheel_file, re.M), [TAG])
+        headers = metadata.split("\n\n", 1)[0].splitlines()
+        self.assertIn("Name: qorv", headers)
+        self.assertIn(f"Version: {self.version}", headers)
+        self.assertIn("Requires-Python: ==3.10.*", headers)
+        with open(os.path.join(SOURCE_DIR, "module", "_qorv.pyi"), "rb") as source:
+            self.assertEqual(stub, source.read())
+
+    def test_record_lists_every_file_with_its_hash_and_size(self):
+        dist_info = f"qorv-{self.version}.dist-info"
+        with zipfile.ZipFile(self.wheel_path) as wheel:
+            rows = list(csv.reader(io.StringIO(wheel.read(f"{dist_info}/RECORD").decode())))
+            self.assertEqual(sorted(row[0] for row in rows), sorted(wheel.namelist()))
+            for path, digest, size in rows:
+                with self.subTest(path=path):
+                    if path == f"{dist_info}/RECORD":
+                        self.assertEqual((digest, size), ("", ""))
+                        continue
+                    data = wheel.read(path)
+                    expected = base64.urlsafe_b64encode(
+                        hashlib.sha256(data).digest()).rstrip(b"=").decode()
+                    self.assertEqual(digest, "sha256=" + expected)
+                    self.assertEqual(int(size), len(data))
+
+    def test_installed_module_and_stub_side_by_side(self):
+        for name in (MODULE_FILE, "_qorv.pyi", f"qorv-{self.version}.dist-info"):
+            with self.subTest(name=name):
+                self.assertTrue(os.path.exists(os.path.join(self.target, name)))
+        self.assertEqual(self.child["file"], os.path.join(self.target, MODULE_FILE))
+        self.assertEqual(self.child["version"], self.version)
+
+    def test_installed_module_computes_the_worked_example(self):
+        expected = [50.111622, 194.340241, 2452930.312847]
+        self.assertEqual(len(self.child["result"]), 3)
+        for got, want, what in zip(self.child["result"], expected,
+                                   ("zenith", "azimuth", "jd")):
+            with self.subTest(what=what):
+                self.assertAlmostEqual(got, want, delta=1e-6)
+
+    def test_fresh_interpreter_saw_no_build_folder(self):
+        for entry in self.child["path"]:
+            with self.subTest(entry=entry):
+                self.assertFalse(entry.startswith(SOURCE_DIR), entry)
+
+
+class OtherInterpreters(unittest.TestCase):
+    """The backend refuses, with a message, to build a wheel with anything but CPython 3.10."""
+
+    def test_refused(self):
+        backend_dir, backend, _ = backend_location()
+        hooks = [("get_requires_for_build_wheel",), ("build_wheel", tempfile.gettempdir())]
+        for minor in (9, 11):
+            interpreter = pyenv_interpreter(minor)
+            for hook in hooks:
+                with self.subTest(minor=minor, hook=hook[0]):
+                    if interpreter is None:
+                        self.skipTest(f"no CPython 3.{minor} here")
+                    out = run([interpreter, "-c", CALL_HOOK, backend_dir, backend, *hook],
+                              cwd=SOURCE_DIR)
+                    self.assertIn("CPython 3.10", out)
+                    self.assertIn(f"3.{minor}.", out)
+                    self.assertNotIn("no error", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
