@@ -1,6 +1,7 @@
 """Objects of every class, Python subclasses and reference cycles included, give their memory
 back when they go."""
 import gc
+import os
 import tracemalloc
 import unittest
 import weakref
@@ -26,6 +27,7 @@ class Plain(SPACalculator):
 
 
 CLASSES = (Algorithm, SPACalculator, Overriding, Extending, Plain)
+UNDER_ADDRESS_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 def resident_bytes():
@@ -87,7 +89,8 @@ class Lifetimes(unittest.TestCase):
         resident_growth = resident_bytes() - resident_before
         # 30000 objects pass through; a leak of even one native map each would show in MiB.
         self.assertLess(traced_growth, 64 * 1024)
-        self.assertLess(resident_growth, 2 * 1024 * 1024)
+        if not UNDER_ADDRESS_SANITIZER:  # its quarantine holds on to freed memory
+            self.assertLess(resident_growth, 2 * 1024 * 1024)
 
 
 if __name__ == "__main__":
