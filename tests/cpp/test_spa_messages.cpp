@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -10,6 +11,9 @@ struct MessageCase {
     int code;
     const char *message;
 };
+
+// Printed by its fields: GoogleTest's byte dump would read the padding after `code`.
+void PrintTo(const MessageCase &c, std::ostream *out) { *out << "code " << c.code; }
 
 class SpaMessage : public testing::TestWithParam<MessageCase> {};
 
