@@ -2,10 +2,25 @@
 // numbers in the comments are the report's.
 //
 // Units: every angle the algorithm stores is in degrees, as in spa_data. Radians exist only
-// inside the trigonometric helpers below (sin_cos_deg, tan_deg, atan2_deg, ...), which are
-// the one place where degrees and radians meet; the step functions work in degrees.
+// inside the trigonometric helpers below (sin_cos_deg, tan_deg, angle_of_components, ...),
+// which are the one place where degrees and radians meet; the step functions work in degrees
+// and pass sines and cosines along, so that each one is computed once.
+//
+// The steps run one of two ways (the Ops parameter of the templates):
+// - published_operations: every sine, cosine and tangent from its degree value through libm,
+//   operation for operation as the published procedure; with the term-by-term sums this gives
+//   NREL's own figures to the last bit.
+// - shortcut_operations: the same equations, taking sines and cosines from identities where
+//   the values are already at hand (sin(asin s) = s, the two components of an atan2, the
+//   angle-difference formulas) and from short series for the two tiny angles; about 15 fewer
+//   libm calls, same results to about 1e-13 degrees.
+// spa_calculate uses the shortcuts with the fast sums, except for inputs far outside the
+// physical range where the published procedure itself amplifies its rounding by many orders
+// of magnitude (see rounding_sensitive); those get the published operations and sums, so they
+// still reproduce NREL's figures.
 #include "spa.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "spa_engine.h"
@@ -26,6 +41,12 @@ struct sin_cos {
     double cos;
 };
 
+// An angle together with its sine and cosine.
+struct angle {
+    double deg;
+    sin_cos trig;
+};
+
 sin_cos sin_cos_deg(double angle_deg) {
     const double angle_rad = radians_from_degrees(angle_deg);
     return {std::sin(angle_rad), std::cos(angle_rad)};
@@ -36,6 +57,45 @@ double tan_deg(double angle_deg) { return std::tan(radians_from_degrees(angle_de
 double asin_deg(double x) { return degrees_from_radians(std::asin(x)); }
 double acos_deg(double x) { return degrees_from_radians(std::acos(x)); }
 double atan2_deg(double y, double x) { return degrees_from_radians(std::atan2(y, x)); }
+
+// Sine and cosine of an angle below 0.057 degrees (1e-3 rad) by their series, exact to the
+// last bit there (the first dropped terms are below 1e-21 relative); libm beyond.
+sin_cos sin_cos_of_small_deg(double angle_deg) {
+    const double x = radians_from_degrees(angle_deg);
+    if (!(std::fabs(x) < 1e-3)) {
+        return {std::sin(x), std::cos(x)};
+    }
+    const double x2 = x * x;
+    return {x - x * x2 * (1.0 / 6.0 - x2 / 120.0), 1.0 - x2 * (0.5 - x2 / 24.0)};
+}
+
+// atan2(y, x) in degrees, with sine and cosine taken from y and x themselves (y / r, x / r,
+// r = sqrt(x^2 + y^2)) instead of two more libm calls; where x^2 + y^2 would lose precision
+// or overflow, from the angle.
+angle angle_of_components(double y, double x) {
+    const double angle_rad = std::atan2(y, x);
+    const double r2 = x * x + y * y;
+    if (r2 >= DBL_MIN && r2 <= DBL_MAX) {
+        const double r = std::sqrt(r2);
+        return {degrees_from_radians(angle_rad), {y / r, x / r}};
+    }
+    return {degrees_from_radians(angle_rad), {std::sin(angle_rad), std::cos(angle_rad)}};
+}
+
+// As angle_of_components, for an angle of at most 1e-3 rad (y / x small, x > 0), where
+// atan(t) = t - t^3/3 + t^5/5 is exact to the last bit (the next term is below 2e-22).
+angle small_angle_of_components(double y, double x) {
+    if (!(x > 0.0 && std::fabs(y) < 1e-3 * x)) {
+        return angle_of_components(y, x);
+    }
+    const double t = y / x;
+    const double t2 = t * t;
+    const double r = std::sqrt(x * x + y * y);
+    return {degrees_from_radians(t - t * t2 * (1.0 / 3.0 - t2 / 5.0)), {y / r, x / r}};
+}
+
+// asin(s) in degrees, with its sine s and its cosine sqrt(1 - s^2) (never negative).
+angle angle_of_sine(double s) { return {asin_deg(s), {s, std::sqrt((1.0 - s) * (1.0 + s))}}; }
 
 // ---------------------------------------------------------------------------------------
 // Range limits. All reduce with floor, as x - period * floor(x / period), so results are
@@ -186,12 +246,15 @@ double julian_ephemeris_millennium(double jce) { return jce / 10.0; }
 // ---------------------------------------------------------------------------------------
 // Earth heliocentric position from the periodic series sums (1e-8 rad or 1e-8 AU).
 
-// (eq. 11): (S0 + S1 tau + S2 tau^2 + ...) / 1e8, term by term with std::pow as written,
-// which reproduces NREL's figures to the last bit.
+// (eq. 11): (S0 + S1 tau + S2 tau^2 + ...) / 1e8, summed term by term as written. The powers
+// by repeated multiplication: tau^0 and tau^1 are exact and the higher terms are small, so
+// this gives the same figures as std::pow without its cost.
 double series_polynomial(const double sums[], int count, double jme) {
-    double value = 0.0;
-    for (int i = 0; i < count; ++i) {
-        value += sums[i] * std::pow(jme, i);
+    double value = sums[0];
+    double power = 1.0;
+    for (int i = 1; i < count; ++i) {
+        power *= jme;
+        value += sums[i] * power;
     }
     return value / 1.0e8;
 }
@@ -252,7 +315,7 @@ double ascending_longitude_moon(double jce) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Obliquity, aberration, apparent longitude, sidereal time.
+// Obliquity, aberration, apparent longitude, sidereal time, right ascension, declination.
 
 // (eq. 24) epsilon0, arc-seconds; u in units of 10000 Julian years
 double mean_obliquity_arcsec(double jme) {
@@ -291,66 +354,26 @@ double greenwich_apparent_sidereal_time(double nu0, double del_psi, const sin_co
     return nu0 + del_psi * epsilon.cos;
 }
 
-// (eq. 30) alpha, [0, 360)
-double geocentric_right_ascension(const sin_cos &lamda, const sin_cos &epsilon, double beta) {
-    return limit_degrees(
-        atan2_deg(lamda.sin * epsilon.cos - tan_deg(beta) * epsilon.sin, lamda.cos));
-}
-
-// (eq. 31) delta
-double geocentric_declination(const sin_cos &beta, const sin_cos &epsilon, const sin_cos &lamda) {
-    return asin_deg(beta.sin * epsilon.cos + beta.cos * epsilon.sin * lamda.sin);
-}
-
-// ---------------------------------------------------------------------------------------
-// Steps 2-13: everything that depends only on the instant (jd, delta_t).
-
-struct geocentric_sun {
-    double jc, jde, jce, jme;
-    double l, b, r;
-    double theta, beta;
-    double x[5];
-    double del_psi, del_epsilon, epsilon0, epsilon;
-    double del_tau, lamda;
-    double nu0, nu;
-    double alpha, delta;
-    sin_cos epsilon_trig; // sin and cos of epsilon, reused downstream
+// The two arguments of an atan2(y, x).
+struct atan2_arguments {
+    double y, x;
 };
 
-geocentric_sun geocentric_sun_position(double jd, double delta_t, const sum_kernels &kernels) {
-    geocentric_sun sun{};
-    sun.jc = julian_century(jd);
-    sun.jde = julian_ephemeris_day(jd, delta_t);
-    sun.jce = julian_ephemeris_century(sun.jde);
-    sun.jme = julian_ephemeris_millennium(sun.jce);
+// The sine, cosine and tangent of the sun's geocentric latitude.
+struct beta_trig {
+    double sin, cos, tan;
+};
 
-    double sums[terms::series_count];
-    kernels.earth_periodic_sums(sun.jme, sums);
-    sun.l = earth_heliocentric_longitude(sums, sun.jme);
-    sun.b = earth_heliocentric_latitude(sums, sun.jme);
-    sun.r = earth_radius_vector_au(sums, sun.jme);
-    sun.theta = geocentric_longitude(sun.l);
-    sun.beta = geocentric_latitude(sun.b);
+// (eq. 30) the two components of alpha = atan2(y, x)
+atan2_arguments geocentric_right_ascension_components(const sin_cos &lamda, const sin_cos &epsilon,
+                                                      const beta_trig &beta) {
+    return {lamda.sin * epsilon.cos - beta.tan * epsilon.sin, lamda.cos};
+}
 
-    sun.x[0] = mean_elongation_moon_sun(sun.jce);
-    sun.x[1] = mean_anomaly_sun(sun.jce);
-    sun.x[2] = mean_anomaly_moon(sun.jce);
-    sun.x[3] = argument_latitude_moon(sun.jce);
-    sun.x[4] = ascending_longitude_moon(sun.jce);
-    kernels.nutation(sun.x, sun.jce, &sun.del_psi, &sun.del_epsilon); // (eqs. 20-23)
-
-    sun.epsilon0 = mean_obliquity_arcsec(sun.jme);
-    sun.epsilon = true_obliquity(sun.epsilon0, sun.del_epsilon);
-    sun.epsilon_trig = sin_cos_deg(sun.epsilon);
-    sun.del_tau = aberration_correction(sun.r);
-    sun.lamda = apparent_sun_longitude(sun.theta, sun.del_psi, sun.del_tau);
-    sun.nu0 = greenwich_mean_sidereal_time(jd, sun.jc);
-    sun.nu = greenwich_apparent_sidereal_time(sun.nu0, sun.del_psi, sun.epsilon_trig);
-
-    const sin_cos lamda_trig = sin_cos_deg(sun.lamda);
-    sun.alpha = geocentric_right_ascension(lamda_trig, sun.epsilon_trig, sun.beta);
-    sun.delta = geocentric_declination(sin_cos_deg(sun.beta), sun.epsilon_trig, lamda_trig);
-    return sun;
+// (eq. 31) the sine of delta
+double geocentric_declination_sine(const beta_trig &beta, const sin_cos &epsilon,
+                                   const sin_cos &lamda) {
+    return beta.sin * epsilon.cos + beta.cos * epsilon.sin * lamda.sin;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -365,38 +388,31 @@ double observer_hour_angle(double nu, double longitude, double alpha) {
 double sun_equatorial_horizontal_parallax(double r_au) { return 8.794 / (3600.0 * r_au); }
 
 // The observer's geocentric position in earth equatorial radii: x = rho cos(phi'),
-// y = rho sin(phi').
+// y = rho sin(phi'); u is the reduced latitude (eq. 34).
 struct observer_geocentric_position {
     double x;
     double y;
 };
 
-// (eqs. 34-36) latitude in degrees, elevation in metres
-observer_geocentric_position observer_position(const sin_cos &latitude, double latitude_deg,
+// (eqs. 35-36) elevation in metres
+observer_geocentric_position observer_position(const sin_cos &u, const sin_cos &latitude,
                                                double elevation_m) {
-    // u, the reduced latitude, is only used through its sine and cosine.
-    const double u_rad = std::atan(0.99664719 * std::tan(radians_from_degrees(latitude_deg)));
-    return {std::cos(u_rad) + elevation_m / 6378140.0 * latitude.cos,               // (eq. 35)
-            0.99664719 * std::sin(u_rad) + elevation_m / 6378140.0 * latitude.sin}; // (eq. 36)
+    return {u.cos + elevation_m / 6378140.0 * latitude.cos,
+            0.99664719 * u.sin + elevation_m / 6378140.0 * latitude.sin};
 }
 
-struct topocentric_shift {
-    double del_alpha;   // parallax in right ascension
-    double delta_prime; // topocentric declination
-};
+// (eq. 37) the two components of the parallax in right ascension, atan2(y, x)
+atan2_arguments right_ascension_parallax_components(const observer_geocentric_position &observer,
+                                                    double sin_xi, const sin_cos &h,
+                                                    const sin_cos &delta) {
+    return {-observer.x * sin_xi * h.sin, delta.cos - observer.x * sin_xi * h.cos};
+}
 
-// (eqs. 37-38)
-topocentric_shift
-right_ascension_parallax_and_topocentric_declination(const observer_geocentric_position &observer,
-                                                     double xi, const sin_cos &h,
-                                                     const sin_cos &delta) {
-    const double sin_xi = sin_deg(xi);
-    const double denominator = delta.cos - observer.x * sin_xi * h.cos;
-    // Delta alpha in radians only for its cosine in eq. 38.
-    const double del_alpha_rad = std::atan2(-observer.x * sin_xi * h.sin, denominator);
-    const double delta_prime = atan2_deg(
-        (delta.sin - observer.y * sin_xi) * std::cos(del_alpha_rad), denominator); // (eq. 38)
-    return {degrees_from_radians(del_alpha_rad), delta_prime};                     // (eq. 37)
+// (eq. 38) the numerator of the topocentric declination's atan2 (the denominator is eq. 37's)
+double topocentric_declination_numerator(const observer_geocentric_position &observer,
+                                         double sin_xi, const sin_cos &delta,
+                                         const sin_cos &del_alpha) {
+    return (delta.sin - observer.y * sin_xi) * del_alpha.cos;
 }
 
 // (eq. 39) not limited
@@ -432,9 +448,9 @@ double topocentric_zenith_angle(double e) { return 90.0 - e; }
 
 // (eq. 45) Gamma, westward from south, [0, 360)
 double topocentric_astronomers_azimuth(const sin_cos &h_prime, const sin_cos &latitude,
-                                       double delta_prime) {
+                                       double tan_delta_prime) {
     return limit_degrees(
-        atan2_deg(h_prime.sin, h_prime.cos * latitude.sin - tan_deg(delta_prime) * latitude.cos));
+        atan2_deg(h_prime.sin, h_prime.cos * latitude.sin - tan_delta_prime * latitude.cos));
 }
 
 // (eq. 46) Phi, eastward from north, [0, 360)
@@ -447,6 +463,187 @@ double surface_incidence_angle(double zenith, double azimuth_astro, double slope
     const sin_cos slope_trig = sin_cos_deg(slope);
     return acos_deg(zenith_trig.cos * slope_trig.cos +
                     slope_trig.sin * zenith_trig.sin * cos_deg(azimuth_astro - azm_rotation));
+}
+
+// ---------------------------------------------------------------------------------------
+// The two ways to the sines and cosines the steps need.
+
+struct published_operations {
+    // (eq. 30) alpha in [0, 360); its sine and cosine are not used
+    static angle right_ascension(const atan2_arguments &a) {
+        return {limit_degrees(atan2_deg(a.y, a.x)), {0.0, 0.0}};
+    }
+    static sin_cos observer_hour_angle_trig(double h, double, const angle &) {
+        return sin_cos_deg(h);
+    }
+    static beta_trig beta(double beta_deg) {
+        const sin_cos t = sin_cos_deg(beta_deg);
+        return {t.sin, t.cos, tan_deg(beta_deg)};
+    }
+    // delta from the sine of eq. 31, and its sine and cosine from the stored degrees
+    static angle declination(double sine) {
+        const double delta = asin_deg(sine);
+        return {delta, sin_cos_deg(delta)};
+    }
+    // (eq. 34) u = atan(0.99664719 tan(latitude))
+    static sin_cos reduced_latitude(const sin_cos &, double latitude_deg) {
+        const double u_rad = std::atan(0.99664719 * tan_deg(latitude_deg));
+        return {std::sin(u_rad), std::cos(u_rad)};
+    }
+    static double sin_xi(double xi) { return sin_deg(xi); }
+    // delta alpha keeps its radians for its cosine in eq. 38
+    static angle right_ascension_parallax(const atan2_arguments &a) {
+        const double del_alpha_rad = std::atan2(a.y, a.x);
+        return {degrees_from_radians(del_alpha_rad),
+                {std::sin(del_alpha_rad), std::cos(del_alpha_rad)}};
+    }
+    static angle topocentric_declination(double y, double x) {
+        const double delta_prime = atan2_deg(y, x);
+        return {delta_prime, sin_cos_deg(delta_prime)};
+    }
+    static sin_cos topocentric_hour_angle(double h_prime, const sin_cos &, const angle &) {
+        return sin_cos_deg(h_prime);
+    }
+    static double tan_of(const angle &a) { return tan_deg(a.deg); }
+};
+
+struct shortcut_operations {
+    static angle right_ascension(const atan2_arguments &a) {
+        angle alpha = angle_of_components(a.y, a.x);
+        alpha.deg = limit_degrees(alpha.deg);
+        return alpha;
+    }
+    // sin and cos of H = (nu + longitude) - alpha by the angle-difference formulas, so that
+    // they need not wait for alpha's atan2
+    static sin_cos observer_hour_angle_trig(double, double nu_plus_longitude, const angle &alpha) {
+        const sin_cos a = sin_cos_deg(nu_plus_longitude);
+        return {a.sin * alpha.trig.cos - a.cos * alpha.trig.sin,
+                a.cos * alpha.trig.cos + a.sin * alpha.trig.sin};
+    }
+    // |beta| stays below 1e-3 degrees
+    static beta_trig beta(double beta_deg) {
+        const sin_cos t = sin_cos_of_small_deg(beta_deg);
+        return {t.sin, t.cos, t.sin / t.cos};
+    }
+    static angle declination(double sine) { return angle_of_sine(sine); }
+    // (eq. 34) sin u and cos u are (0.99664719 sin(latitude), cos(latitude)) / their norm:
+    // |u| <= 90 degrees, so cos u >= 0
+    static sin_cos reduced_latitude(const sin_cos &latitude, double) {
+        const double flattened_sin = 0.99664719 * latitude.sin;
+        const double norm = std::sqrt(latitude.cos * latitude.cos + flattened_sin * flattened_sin);
+        return {flattened_sin / norm, latitude.cos / norm};
+    }
+    // xi is about 0.0024 degrees
+    static double sin_xi(double xi) { return sin_cos_of_small_deg(xi).sin; }
+    static angle right_ascension_parallax(const atan2_arguments &a) {
+        return small_angle_of_components(a.y, a.x);
+    }
+    static angle topocentric_declination(double y, double x) { return angle_of_components(y, x); }
+    // H' = H - delta alpha by the angle-difference formulas
+    static sin_cos topocentric_hour_angle(double, const sin_cos &h, const angle &del_alpha) {
+        const sin_cos &d = del_alpha.trig;
+        return {h.sin * d.cos - h.cos * d.sin, h.cos * d.cos + h.sin * d.sin};
+    }
+    static double tan_of(const angle &a) { return a.trig.sin / a.trig.cos; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Steps 2-13: everything that depends only on the instant (jd, delta_t).
+
+struct geocentric_sun {
+    double jc, jde, jce, jme;
+    double l, b, r;
+    double theta, beta;
+    double x[5];
+    double del_psi, del_epsilon, epsilon0, epsilon;
+    double del_tau, lamda;
+    double nu0, nu;
+    angle alpha; // degrees in [0, 360)
+    angle delta;
+    sin_cos epsilon_trig; // sin and cos of epsilon, reused downstream
+};
+
+template <class Ops>
+geocentric_sun geocentric_sun_position(double jd, double delta_t, periodic_sums_kernel kernel) {
+    geocentric_sun sun{};
+    sun.jc = julian_century(jd);
+    sun.jde = julian_ephemeris_day(jd, delta_t);
+    sun.jce = julian_ephemeris_century(sun.jde);
+    sun.jme = julian_ephemeris_millennium(sun.jce);
+    sun.x[0] = mean_elongation_moon_sun(sun.jce);
+    sun.x[1] = mean_anomaly_sun(sun.jce);
+    sun.x[2] = mean_anomaly_moon(sun.jce);
+    sun.x[3] = argument_latitude_moon(sun.jce);
+    sun.x[4] = ascending_longitude_moon(sun.jce);
+
+    periodic_sums sums; // (eqs. 9-10, 20-23)
+    kernel(sun.jme, sun.jce, sun.x, &sums);
+    sun.l = earth_heliocentric_longitude(sums.earth, sun.jme);
+    sun.b = earth_heliocentric_latitude(sums.earth, sun.jme);
+    sun.r = earth_radius_vector_au(sums.earth, sun.jme);
+    sun.theta = geocentric_longitude(sun.l);
+    sun.beta = geocentric_latitude(sun.b);
+    sun.del_psi = sums.del_psi_deg;
+    sun.del_epsilon = sums.del_epsilon_deg;
+
+    sun.epsilon0 = mean_obliquity_arcsec(sun.jme);
+    sun.epsilon = true_obliquity(sun.epsilon0, sun.del_epsilon);
+    sun.epsilon_trig = sin_cos_deg(sun.epsilon);
+    sun.del_tau = aberration_correction(sun.r);
+    sun.lamda = apparent_sun_longitude(sun.theta, sun.del_psi, sun.del_tau);
+    sun.nu0 = greenwich_mean_sidereal_time(jd, sun.jc);
+    sun.nu = greenwich_apparent_sidereal_time(sun.nu0, sun.del_psi, sun.epsilon_trig);
+
+    const sin_cos lamda_trig = sin_cos_deg(sun.lamda);
+    const beta_trig beta_trig = Ops::beta(sun.beta);
+    sun.alpha = Ops::right_ascension(
+        geocentric_right_ascension_components(lamda_trig, sun.epsilon_trig, beta_trig));
+    sun.delta = Ops::declination(
+        geocentric_declination_sine(beta_trig, sun.epsilon_trig, lamda_trig)); // (eq. 31)
+    return sun;
+}
+
+// ---------------------------------------------------------------------------------------
+// Steps 14-17 for the observer.
+
+struct topocentric_sun {
+    double h, xi;
+    double del_alpha, delta_prime, alpha_prime, h_prime;
+    double e0, del_e, e, zenith, azimuth_astro, azimuth;
+};
+
+template <class Ops>
+topocentric_sun topocentric_sun_position(const spa_data &spa, const geocentric_sun &sun,
+                                         const sin_cos &latitude) {
+    topocentric_sun top{};
+    top.h = observer_hour_angle(sun.nu, spa.longitude, sun.alpha.deg);
+    const sin_cos h_trig = Ops::observer_hour_angle_trig(top.h, sun.nu + spa.longitude, sun.alpha);
+    top.xi = sun_equatorial_horizontal_parallax(sun.r);
+    const double sin_xi = Ops::sin_xi(top.xi);
+    const observer_geocentric_position observer =
+        observer_position(Ops::reduced_latitude(latitude, spa.latitude), latitude, spa.elevation);
+
+    const atan2_arguments parallax =
+        right_ascension_parallax_components(observer, sin_xi, h_trig, sun.delta.trig);
+    const angle del_alpha = Ops::right_ascension_parallax(parallax); // (eq. 37)
+    const angle delta_prime = Ops::topocentric_declination(          // (eq. 38)
+        topocentric_declination_numerator(observer, sin_xi, sun.delta.trig, del_alpha.trig),
+        parallax.x);
+    top.del_alpha = del_alpha.deg;
+    top.delta_prime = delta_prime.deg;
+    top.alpha_prime = topocentric_right_ascension(sun.alpha.deg, top.del_alpha);
+    top.h_prime = topocentric_local_hour_angle(top.h, top.del_alpha);
+    const sin_cos h_prime_trig = Ops::topocentric_hour_angle(top.h_prime, h_trig, del_alpha);
+
+    top.e0 = topocentric_elevation_angle(latitude, delta_prime.trig, h_prime_trig);
+    top.del_e = atmospheric_refraction_correction(spa.pressure, spa.temperature, spa.atmos_refract,
+                                                  top.e0);
+    top.e = topocentric_elevation_angle_corrected(top.e0, top.del_e);
+    top.zenith = topocentric_zenith_angle(top.e);
+    top.azimuth_astro =
+        topocentric_astronomers_azimuth(h_prime_trig, latitude, Ops::tan_of(delta_prime));
+    top.azimuth = topocentric_azimuth(top.azimuth_astro);
+    return top;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -518,19 +715,20 @@ struct rise_transit_set {
     double suntransit, sunrise, sunset;
 };
 
+template <class Ops>
 rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitude,
-                                      const sum_kernels &kernels) {
+                                      periodic_sums_kernel kernel) {
     // Sidereal time at 0 h UT of the local calendar date.
     const double jd_zero = julian_day(spa.year, spa.month, spa.day, 0, 0, 0.0, 0.0, 0.0);
-    const double nu = geocentric_sun_position(jd_zero, spa.delta_t, kernels).nu;
+    const double nu = geocentric_sun_position<Ops>(jd_zero, spa.delta_t, kernel).nu;
 
     // Right ascension and declination at 0 h TT of the day before, the day, the day after.
     double alpha[3];
     double delta[3];
     for (int i = 0; i < 3; ++i) {
-        const geocentric_sun sun = geocentric_sun_position(jd_zero + (i - 1), 0.0, kernels);
-        alpha[i] = sun.alpha;
-        delta[i] = sun.delta;
+        const geocentric_sun sun = geocentric_sun_position<Ops>(jd_zero + (i - 1), 0.0, kernel);
+        alpha[i] = sun.alpha.deg;
+        delta[i] = sun.delta.deg;
     }
 
     const double h0_prime = -(sun_radius + spa.atmos_refract);
@@ -568,56 +766,15 @@ rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitu
             day_fraction_to_local_hours(set, spa.timezone)};
 }
 
-} // namespace
+// ---------------------------------------------------------------------------------------
+// The whole calculation on checked input.
 
-// (eq. 4)
-double julian_day(int year, int month, int day, int hour, int minute, double second,
-                  double delta_ut1, double timezone) {
-    const double day_decimal =
-        day + (hour - timezone + (minute + (second + delta_ut1) / 60.0) / 60.0) / 24.0;
-    if (month < 3) {
-        month += 12;
-        year -= 1;
-    }
-    // std::trunc rather than a cast to int: the integer parts, truncated toward zero,
-    // without an int overflow for any year.
-    double jd = std::trunc(365.25 * (year + 4716.0)) + std::trunc(30.6001 * (month + 1.0)) +
-                day_decimal - 1524.5;
-    if (jd > 2299160.0) {
-        const double centuries = std::trunc(year / 100.0);
-        jd += 2.0 - centuries + std::trunc(centuries / 4.0);
-    }
-    return jd;
-}
-
-int calculate_with(spa_data *spa, const sum_kernels &kernels) {
-    const int rc = validate_inputs(*spa);
-    if (rc != 0) {
-        return rc;
-    }
-
+template <class Ops> void calculate_checked(spa_data *spa, periodic_sums_kernel kernel) {
     const double jd = julian_day(spa->year, spa->month, spa->day, spa->hour, spa->minute,
                                  spa->second, spa->delta_ut1, spa->timezone);
-    const geocentric_sun sun = geocentric_sun_position(jd, spa->delta_t, kernels);
-
+    const geocentric_sun sun = geocentric_sun_position<Ops>(jd, spa->delta_t, kernel);
     const sin_cos latitude = sin_cos_deg(spa->latitude);
-    const double h = observer_hour_angle(sun.nu, spa->longitude, sun.alpha);
-    const double xi = sun_equatorial_horizontal_parallax(sun.r);
-    const observer_geocentric_position observer =
-        observer_position(latitude, spa->latitude, spa->elevation);
-    const topocentric_shift shift = right_ascension_parallax_and_topocentric_declination(
-        observer, xi, sin_cos_deg(h), sin_cos_deg(sun.delta));
-    const double alpha_prime = topocentric_right_ascension(sun.alpha, shift.del_alpha);
-    const double h_prime = topocentric_local_hour_angle(h, shift.del_alpha);
-    const sin_cos h_prime_trig = sin_cos_deg(h_prime);
-    const double e0 =
-        topocentric_elevation_angle(latitude, sin_cos_deg(shift.delta_prime), h_prime_trig);
-    const double del_e =
-        atmospheric_refraction_correction(spa->pressure, spa->temperature, spa->atmos_refract, e0);
-    const double e = topocentric_elevation_angle_corrected(e0, del_e);
-    const double zenith = topocentric_zenith_angle(e);
-    const double azimuth_astro =
-        topocentric_astronomers_azimuth(h_prime_trig, latitude, shift.delta_prime);
+    const topocentric_sun top = topocentric_sun_position<Ops>(*spa, sun, latitude);
 
     spa->jd = jd;
     spa->jc = sun.jc;
@@ -642,30 +799,30 @@ int calculate_with(spa_data *spa, const sum_kernels &kernels) {
     spa->lamda = sun.lamda;
     spa->nu0 = sun.nu0;
     spa->nu = sun.nu;
-    spa->alpha = sun.alpha;
-    spa->delta = sun.delta;
-    spa->h = h;
-    spa->xi = xi;
-    spa->del_alpha = shift.del_alpha;
-    spa->delta_prime = shift.delta_prime;
-    spa->alpha_prime = alpha_prime;
-    spa->h_prime = h_prime;
-    spa->e0 = e0;
-    spa->del_e = del_e;
-    spa->e = e;
-    spa->zenith = zenith;
-    spa->azimuth_astro = azimuth_astro;
-    spa->azimuth = topocentric_azimuth(azimuth_astro);
+    spa->alpha = sun.alpha.deg;
+    spa->delta = sun.delta.deg;
+    spa->h = top.h;
+    spa->xi = top.xi;
+    spa->del_alpha = top.del_alpha;
+    spa->delta_prime = top.delta_prime;
+    spa->alpha_prime = top.alpha_prime;
+    spa->h_prime = top.h_prime;
+    spa->e0 = top.e0;
+    spa->del_e = top.del_e;
+    spa->e = top.e;
+    spa->zenith = top.zenith;
+    spa->azimuth_astro = top.azimuth_astro;
+    spa->azimuth = top.azimuth;
 
     if (spa->function == SPA_ZA_INC || spa->function == SPA_ALL) {
         spa->incidence =
-            surface_incidence_angle(zenith, azimuth_astro, spa->slope, spa->azm_rotation);
+            surface_incidence_angle(top.zenith, top.azimuth_astro, spa->slope, spa->azm_rotation);
     }
 
     if (spa->function == SPA_ZA_RTS || spa->function == SPA_ALL) {
-        spa->eot = equation_of_time(sun_mean_longitude(sun.jme), sun.alpha, sun.del_psi,
+        spa->eot = equation_of_time(sun_mean_longitude(sun.jme), sun.alpha.deg, sun.del_psi,
                                     sun.epsilon_trig);
-        const rise_transit_set rts = sun_rise_transit_set(*spa, latitude, kernels);
+        const rise_transit_set rts = sun_rise_transit_set<Ops>(*spa, latitude, kernel);
         spa->srha = rts.srha;
         spa->ssha = rts.ssha;
         spa->sta = rts.sta;
@@ -673,11 +830,69 @@ int calculate_with(spa_data *spa, const sum_kernels &kernels) {
         spa->sunrise = rts.sunrise;
         spa->sunset = rts.sunset;
     }
+}
+
+// Inputs far outside the physical range, where the published procedure's own rounding is
+// amplified by many orders of magnitude, so that results depend on the last bit of every
+// intermediate: a temperature within a few degrees of absolute zero (the refraction factor
+// 283 / (273 + T) reaches 5e15 at the lowest accepted value), a refraction limit near the
+// pole of eq. 42's tangent at e0 = -5.11 degrees, an elevation far above the earth (the
+// parallax swamps the hour angle). No station on earth comes near these bounds.
+bool rounding_sensitive(const spa_data &spa) {
+    return spa.temperature < -100.0 || spa.atmos_refract > 2.0 || spa.elevation > 1.0e7;
+}
+
+} // namespace
+
+// (eq. 4)
+double julian_day(int year, int month, int day, int hour, int minute, double second,
+                  double delta_ut1, double timezone) {
+    const double day_decimal =
+        day + (hour - timezone + (minute + (second + delta_ut1) / 60.0) / 60.0) / 24.0;
+    if (month < 3) {
+        month += 12;
+        year -= 1;
+    }
+    // std::trunc rather than a cast to int: the integer parts, truncated toward zero,
+    // without an int overflow for any year.
+    double jd = std::trunc(365.25 * (year + 4716.0)) + std::trunc(30.6001 * (month + 1.0)) +
+                day_decimal - 1524.5;
+    if (jd > 2299160.0) {
+        const double centuries = std::trunc(year / 100.0);
+        jd += 2.0 - centuries + std::trunc(centuries / 4.0);
+    }
+    return jd;
+}
+
+int calculate_with(spa_data *spa, periodic_sums_kernel kernel, operations ops) {
+    const int rc = validate_inputs(*spa);
+    if (rc != 0) {
+        return rc;
+    }
+    if (ops == operations::published) {
+        calculate_checked<published_operations>(spa, kernel);
+    } else {
+        calculate_checked<shortcut_operations>(spa, kernel);
+    }
     return 0;
+}
+
+int calculate_textbook(spa_data *spa) {
+    return calculate_with(spa, textbook_periodic_sums, operations::published);
 }
 
 } // namespace qorv::libspa
 
 extern "C" int spa_calculate(spa_data *spa) {
-    return qorv::libspa::calculate_with(spa, qorv::libspa::library_kernels);
+    using namespace qorv::libspa;
+    const int rc = validate_inputs(*spa);
+    if (rc != 0) {
+        return rc;
+    }
+    if (rounding_sensitive(*spa)) {
+        calculate_checked<published_operations>(spa, textbook_periodic_sums);
+    } else {
+        calculate_checked<shortcut_operations>(spa, library_periodic_sums);
+    }
+    return 0;
 }

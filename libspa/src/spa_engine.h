@@ -7,23 +7,45 @@
 
 namespace qorv::libspa {
 
-// The two large sums of the algorithm, as exchangeable kernels, so that tests and benchmarks
-// can run the whole calculation with another evaluation of them.
-struct sum_kernels {
-    // Raw sums of the thirteen earth periodic series at tau = jme, indexed by terms::series:
-    // sums[s] = sum of A cos(B + C tau) over the terms of series s (1e-8 rad or 1e-8 AU).
-    void (*earth_periodic_sums)(double jme, double sums[terms::series_count]);
-    // Nutation in longitude and obliquity in degrees, from the five fundamental arguments
-    // X0..X4 in degrees and jce in Julian ephemeris centuries.
-    void (*nutation)(const double x_deg[5], double jce, double *del_psi_deg,
-                     double *del_epsilon_deg);
+// The two large sums of the algorithm at one instant.
+struct periodic_sums {
+    // Raw sums of the thirteen earth periodic series, indexed by terms::series:
+    // earth[s] = sum of A cos(B + C jme) over the terms of series s (1e-8 rad or 1e-8 AU).
+    double earth[terms::series_count];
+    double del_psi_deg;     // nutation in longitude
+    double del_epsilon_deg; // nutation in obliquity
 };
 
-// The kernels spa_calculate uses.
-extern const sum_kernels library_kernels;
+// An evaluation of both sums: from jme (Julian ephemeris millennia), jce (centuries) and the
+// five nutation arguments X0..X4 in degrees. Exchangeable, so that tests and benchmarks can run
+// the whole calculation with another evaluation.
+using periodic_sums_kernel = void (*)(double jme, double jce, const double x_deg[5],
+                                      periodic_sums *sums);
 
-// spa_calculate with the given kernels.
-int calculate_with(spa_data *spa, const sum_kernels &kernels);
+// The evaluation spa_calculate uses: many terms at a time, by polynomial (fast_sums.cpp).
+void library_periodic_sums(double jme, double jce, const double x_deg[5], periodic_sums *sums);
+
+// The textbook evaluation (textbook_sums.cpp): every earth periodic term with its own libm
+// cosine, every nutation term with its own sine and cosine, summed in table order.
+void textbook_periodic_sums(double jme, double jce, const double x_deg[5], periodic_sums *sums);
+
+// The two ways through the steps (spa.cpp): published operations (every sine and cosine from
+// its degree value, as the published procedure) or shortcuts (identities where the values are
+// at hand).
+enum class operations { published, shortcut };
+
+// spa_calculate with the given evaluation of the sums and way through the steps.
+int calculate_with(spa_data *spa, periodic_sums_kernel kernel, operations ops);
+
+// The published procedure with the textbook sums: NREL's own figures, to the last bit.
+int calculate_textbook(spa_data *spa);
+
+// The vector widths of library_periodic_sums (one is picked for the processor at the first
+// call); each gives the same bits.
+enum class vector_width { sse2, avx2, avx512 };
+bool vector_width_available(vector_width width);
+void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
+                                periodic_sums *sums);
 
 // Julian day (UT) of a local clock time (report eq. 4), before any input check: the
 // calendar rule of the report, truncating integer parts toward zero, Gregorian correction

@@ -66,35 +66,39 @@ def generate():
     out.append(f"static_assert(nutation_term_count == {len(nutation)});")
     out.append("")
 
-    def column(name, rows, key, fmt):
-        out.append(f"const double {name}[] = {{")
-        for position, row in enumerate(rows):
-            label = f"{row['series']}[{row['index']}]" if "series" in row else f"[{position}]"
-            out.append(f"    {fmt(row[key])}, // {label}")
+    # Padded with zero terms to whole groups of 8, for 8-wide evaluation.
+    earth_storage = -(-len(earth) // 8) * 8
+    nutation_storage = -(-len(nutation) // 8) * 8
+    out.append(f"static_assert(earth_term_storage == {earth_storage});")
+    out.append(f"static_assert(nutation_term_storage == {nutation_storage});")
+    out.append("")
+
+    def column(name, cells, labels, storage):
+        out.append(f"alignas(64) const double {name}[] = {{")
+        for cell, label in zip(cells, labels):
+            out.append(f"    {double_literal(cell)}, // {label}")
+        for _ in range(storage - len(cells)):
+            out.append("    0.0, // padding")
         out.append("};")
         out.append("")
 
+    earth_labels = [f"{row['series']}[{row['index']}]" for row in earth]
     out.append("// Earth periodic terms A cos(B + C tau): A in 1e-8 rad (L, B) or 1e-8 AU (R),")
     out.append("// B in rad, C in rad per Julian millennium.")
-    column("earth_a", earth, "A", double_literal)
-    column("earth_b", earth, "B", double_literal)
-    column("earth_c", earth, "C", double_literal)
+    for key in "ABC":
+        column(f"earth_{key.lower()}", [row[key] for row in earth], earth_labels, earth_storage)
 
-    out.append("// Nutation: multiples of X0..X4 in the argument, then the coefficients")
-    out.append("// a + b T of the sine (longitude) and c + d T of the cosine (obliquity),")
-    out.append("// in 0.0001 arc-seconds.")
-    out.append("const signed char nutation_multiples[][5] = {")
-    for row in nutation:
-        ys = ", ".join(f"{int_literal(row[f'Y{j}']):>2}" for j in range(5))
-        out.append(f"    {{{ys}}}, // [{row['index']}]")
-    out.append("};")
-    out.append("")
-    out.append("const double nutation_coefficients[][4] = {")
-    for row in nutation:
-        cs = ", ".join(double_literal(row[k]) for k in "abcd")
-        out.append(f"    {{{cs}}}, // [{row['index']}]")
-    out.append("};")
-    out.append("")
+    nutation_labels = [f"[{row['index']}]" for row in nutation]
+    out.append("// Nutation: the multiples Y0..Y4 of X0..X4 in each term's argument, then the")
+    out.append("// coefficients a + b T of the sine (longitude) and c + d T of the cosine")
+    out.append("// (obliquity), in 0.0001 arc-seconds.")
+    for j in range(5):
+        column(f"nutation_y{j}", [str(int_literal(row[f"Y{j}"])) for row in nutation],
+               nutation_labels, nutation_storage)
+    for key in "abcd":
+        column(f"nutation_{key}", [row[key] for row in nutation], nutation_labels,
+               nutation_storage)
+
     out.append("} // namespace qorv::libspa::terms")
     return "\n".join(out) + "\n"
 

@@ -53,15 +53,29 @@ TEST(SpaTermTables, EarthPeriodicTermsEqualTheCsv) {
 TEST(SpaTermTables, NutationTermsEqualTheCsv) {
     const auto rows = csv_rows("nutation_terms.csv");
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(nutation_term_count));
+    const double *const columns[9] = {nutation_y0, nutation_y1, nutation_y2,
+                                      nutation_y3, nutation_y4, nutation_a,
+                                      nutation_b,  nutation_c,  nutation_d};
     for (int i = 0; i < nutation_term_count; ++i) {
         const auto &row = rows[i];
         ASSERT_EQ(row.size(), 10u);
-        for (int j = 0; j < 5; ++j) {
-            EXPECT_EQ(nutation_multiples[i][j], number(row[1 + j])) << "row " << i;
+        EXPECT_EQ(number(row[0]), i);
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(columns[k][i], number(row[1 + k])) << "row " << i << " column " << k;
         }
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(nutation_coefficients[i][k], number(row[6 + k])) << "row " << i;
-        }
+    }
+}
+
+// The padding after the last term contributes nothing.
+TEST(SpaTermTables, PaddingTermsAreZero) {
+    for (int i = earth_term_count; i < earth_term_storage; ++i) {
+        EXPECT_EQ(earth_a[i], 0.0) << i;
+    }
+    for (int i = nutation_term_count; i < nutation_term_storage; ++i) {
+        EXPECT_EQ(nutation_a[i], 0.0) << i;
+        EXPECT_EQ(nutation_b[i], 0.0) << i;
+        EXPECT_EQ(nutation_c[i], 0.0) << i;
+        EXPECT_EQ(nutation_d[i], 0.0) << i;
     }
 }
 

@@ -136,7 +136,8 @@ TEST(WorkedExampleTester, SunriseAndSunsetClockTimes) {
     EXPECT_EQ(truncated_clock(spa.sunset), "17:20:19");
 }
 
-// Table A5.1's raw series sums (1e-8 rad or 1e-8 AU) at the example's jme.
+// Table A5.1's raw series sums (1e-8 rad or 1e-8 AU) at the example's jme, from the library's
+// evaluation and from the textbook one.
 struct series_sum {
     qorv::libspa::terms::series series;
     const char *name;
@@ -150,10 +151,14 @@ class WorkedExampleSeries : public testing::TestWithParam<series_sum> {};
 TEST_P(WorkedExampleSeries, RawSumMatchesPrintedValue) {
     spa_data spa = golden_2003();
     ASSERT_EQ(spa_calculate(&spa), 0);
-    double sums[qorv::libspa::terms::series_count];
-    qorv::libspa::library_kernels.earth_periodic_sums(spa.jme, sums);
+    const double x[5] = {spa.x0, spa.x1, spa.x2, spa.x3, spa.x4};
+    qorv::libspa::periodic_sums library;
+    qorv::libspa::library_periodic_sums(spa.jme, spa.jce, x, &library);
+    qorv::libspa::periodic_sums textbook;
+    qorv::libspa::textbook_periodic_sums(spa.jme, spa.jce, x, &textbook);
     const series_sum &s = GetParam();
-    EXPECT_NEAR(sums[s.series], s.value, printed_tolerance(s.value, 6));
+    EXPECT_NEAR(library.earth[s.series], s.value, printed_tolerance(s.value, 6));
+    EXPECT_NEAR(textbook.earth[s.series], s.value, printed_tolerance(s.value, 6));
 }
 
 using namespace qorv::libspa::terms;

@@ -1,0 +1,206 @@
+// spa_calculate's fast evaluation against the textbook one (calculate_textbook: the
+// published procedure with every periodic term through its own libm call) on the benchmarks'
+// sample inputs, the vector widths of the fast sums giving the same bits, no heap allocation
+// in spa_calculate, and inputs far outside the physical range taking the published path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "spa.h"
+#include "spa_engine.h"
+#include "spa_sample_inputs.h"
+
+// The replaced operator new below pairs malloc with free; GCC cannot see that the two
+// replacements belong together.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 11
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+
+int allocations = 0;
+
+} // namespace
+
+// Every allocation of this test program is counted.
+void *operator new(std::size_t size) {
+    ++allocations;
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using qorv::libspa::testing::sample_inputs;
+
+struct output_field {
+    const char *name;
+    double spa_data::*field;
+};
+
+// Every output and intermediate: degrees, except r (AU), epsilon0 (arc-seconds), eot (minutes),
+// jd..jme (days and their fractions), suntransit/sunrise/sunset (hours).
+const output_field output_fields[] = {
+    {"jd", &spa_data::jd},
+    {"jc", &spa_data::jc},
+    {"jde", &spa_data::jde},
+    {"jce", &spa_data::jce},
+    {"jme", &spa_data::jme},
+    {"l", &spa_data::l},
+    {"b", &spa_data::b},
+    {"r", &spa_data::r},
+    {"theta", &spa_data::theta},
+    {"beta", &spa_data::beta},
+    {"x0", &spa_data::x0},
+    {"x1", &spa_data::x1},
+    {"x2", &spa_data::x2},
+    {"x3", &spa_data::x3},
+    {"x4", &spa_data::x4},
+    {"del_psi", &spa_data::del_psi},
+    {"del_epsilon", &spa_data::del_epsilon},
+    {"epsilon0", &spa_data::epsilon0},
+    {"epsilon", &spa_data::epsilon},
+    {"del_tau", &spa_data::del_tau},
+    {"lamda", &spa_data::lamda},
+    {"nu0", &spa_data::nu0},
+    {"nu", &spa_data::nu},
+    {"alpha", &spa_data::alpha},
+    {"delta", &spa_data::delta},
+    {"h", &spa_data::h},
+    {"xi", &spa_data::xi},
+    {"del_alpha", &spa_data::del_alpha},
+    {"delta_prime", &spa_data::delta_prime},
+    {"alpha_prime", &spa_data::alpha_prime},
+    {"h_prime", &spa_data::h_prime},
+    {"e0", &spa_data::e0},
+    {"del_e", &spa_data::del_e},
+    {"e", &spa_data::e},
+    {"eot", &spa_data::eot},
+    {"srha", &spa_data::srha},
+    {"ssha", &spa_data::ssha},
+    {"sta", &spa_data::sta},
+    {"zenith", &spa_data::zenith},
+    {"azimuth_astro", &spa_data::azimuth_astro},
+    {"azimuth", &spa_data::azimuth},
+    {"incidence", &spa_data::incidence},
+    {"suntransit", &spa_data::suntransit},
+    {"sunrise", &spa_data::sunrise},
+    {"sunset", &spa_data::sunset},
+};
+
+// Difference of two values of a field; angles limited to [0, 360) and local hours compared
+// across their wrap.
+double difference(const std::string &name, double a, double b) {
+    double d = std::fabs(a - b);
+    if (name == "l" || name == "theta" || name == "nu0" || name == "alpha" || name == "h" ||
+        name == "azimuth" || name == "azimuth_astro") {
+        d = std::fmin(d, 360.0 - d);
+    } else if (name == "suntransit" || name == "sunrise" || name == "sunset") {
+        d = std::fmin(d, 24.0 - d);
+    }
+    return d;
+}
+
+class AgainstTextbook : public testing::TestWithParam<int> {};
+
+TEST_P(AgainstTextbook, EveryFieldWithin1e9OnTheBenchmarkInputs) {
+    int compared = 0;
+    for (const spa_data &input : sample_inputs(GetParam())) {
+        spa_data fast = input;
+        spa_data textbook = input;
+        ASSERT_EQ(spa_calculate(&fast), 0);
+        ASSERT_EQ(qorv::libspa::calculate_textbook(&textbook), 0);
+        for (const output_field &f : output_fields) {
+            const double d = difference(f.name, fast.*f.field, textbook.*f.field);
+            EXPECT_LE(d, 1e-9) << f.name << " for " << input.year << "-" << input.month << "-"
+                               << input.day << " " << input.hour << ":" << input.minute
+                               << ", latitude " << input.latitude;
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, AgainstTextbook, testing::Values(SPA_ZA, SPA_ALL),
+                         [](const testing::TestParamInfo<int> &p) {
+                             return p.param == SPA_ZA ? "za" : "all";
+                         });
+
+using qorv::libspa::periodic_sums;
+using qorv::libspa::vector_width;
+
+class VectorWidth : public testing::TestWithParam<vector_width> {};
+
+TEST_P(VectorWidth, GivesTheSameBitsAsSse2) {
+    if (!qorv::libspa::vector_width_available(GetParam())) {
+        GTEST_SKIP() << "not supported by this processor";
+    }
+    for (spa_data spa : sample_inputs(SPA_ZA, 256)) {
+        ASSERT_EQ(spa_calculate(&spa), 0);
+        const double x[5] = {spa.x0, spa.x1, spa.x2, spa.x3, spa.x4};
+        periodic_sums wide;
+        periodic_sums narrow;
+        qorv::libspa::library_periodic_sums_with(GetParam(), spa.jme, spa.jce, x, &wide);
+        qorv::libspa::library_periodic_sums_with(vector_width::sse2, spa.jme, spa.jce, x, &narrow);
+        ASSERT_EQ(std::memcmp(&wide, &narrow, sizeof wide), 0) << "jme " << spa.jme;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, VectorWidth,
+                         testing::Values(vector_width::avx2, vector_width::avx512),
+                         [](const testing::TestParamInfo<vector_width> &p) {
+                             return p.param == vector_width::avx2 ? "avx2" : "avx512";
+                         });
+
+TEST(SpaCalculate, AllocatesNothing) {
+    std::vector<spa_data> records;
+    for (const int function : {SPA_ZA, SPA_ZA_INC, SPA_ZA_RTS, SPA_ALL}) {
+        for (const spa_data &spa : sample_inputs(function, 64)) {
+            records.push_back(spa);
+        }
+    }
+    const int before = allocations;
+    for (spa_data &spa : records) {
+        spa_calculate(&spa);
+    }
+    EXPECT_EQ(allocations - before, 0);
+}
+
+// Inputs where the published procedure amplifies its own rounding enormously get the published
+// operations and sums, and so NREL's own figures.
+struct sensitive_case {
+    const char *name;
+    void (*change)(spa_data &);
+};
+
+class RoundingSensitive : public testing::TestWithParam<sensitive_case> {};
+
+TEST_P(RoundingSensitive, TakesThePublishedPath) {
+    spa_data spa = sample_inputs(SPA_ALL, 1)[0];
+    GetParam().change(spa);
+    spa_data textbook = spa;
+    ASSERT_EQ(spa_calculate(&spa), 0);
+    ASSERT_EQ(qorv::libspa::calculate_textbook(&textbook), 0);
+    EXPECT_EQ(std::memcmp(&spa, &textbook, sizeof spa), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RoundingSensitive,
+    testing::Values(sensitive_case{"near_absolute_zero",
+                                   [](spa_data &s) { s.temperature = -272.99999999999994; }},
+                    sensitive_case{"refraction_limit_5", [](spa_data &s) { s.atmos_refract = 5; }},
+                    sensitive_case{"far_above_the_earth",
+                                   [](spa_data &s) { s.elevation = 1e300; }}),
+    [](const testing::TestParamInfo<sensitive_case> &p) { return p.param.name; });
+
+} // namespace
