@@ -1,0 +1,79 @@
+"""Nanoseconds per call of each method of the module through Python (timeit, best of several
+repeats), next to the SPA library's own figure from bench_spa when it is given:
+
+    PYTHONPATH=build/python python3.10 bench/bench_module.py [--bench-spa build-bench/bench/bench_spa]
+"""
+import argparse
+import datetime
+import json
+import subprocess
+import timeit
+
+import _qorv
+
+OBSERVATORY = dict(longitude=-105.1786, latitude=39.742476, elevation=1830.14, timezone=-7.0,
+                   delta_ut1=0.0, delta_t=67.0, pressure=820.0, temperature=11.0,
+                   atmos_refract=0.5667)
+
+SETUP = {
+    "calc": None, "fields": [2003, 10, 17, 12, 30, 30], "text": "2003-10-17 12:30:30",
+    "when": datetime.datetime(2003, 10, 17, 12, 30, 30), "observatory": OBSERVATORY,
+}
+
+STATEMENTS = [
+    "_qorv.SPACalculator()",
+    "calc.set_observatory(**observatory)",
+    "calc.set_observatory(observatory)",
+    "calc.get_observatory()",
+    "calc.has_set_observatory()",
+    "calc.set_local_datetime(fields)",
+    "calc.set_local_datetime(text)",
+    "calc.set_local_datetime(when)",
+    "calc.get_local_datetime()",
+    "calc.has_set_local_datetime()",
+    "calc.name",
+    "_qorv.Algorithm.OBS_FIELDS",
+    "calc.calc_sun_position()",
+]
+
+
+def library_ns(bench_spa):
+    """The library's own ns per SPA_ZA call, from a run of bench_spa."""
+    out = subprocess.run([bench_spa, "--benchmark_filter=^spa_calculate_za$",
+                          "--benchmark_format=json", "--benchmark_repetitions=5",
+                          "--benchmark_report_aggregates_only=true"],
+                         capture_output=True, text=True, check=True).stdout
+    runs = json.loads(out[out.index("{"):])["benchmarks"]
+    best = [run for run in runs if run.get("aggregate_name") == "median"] or runs
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[best[0]["time_unit"]]
+    return best[0]["real_time"] * scale
+
+
+def ns_per_call(statement, namespace):
+    timer = timeit.Timer(statement, globals=namespace)
+    number, _ = timer.autorange()
+    return min(timer.repeat(repeat=7, number=number)) / number * 1e9
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bench-spa", help="path of the bench_spa binary")
+    args = parser.parse_args()
+
+    namespace = dict(SETUP, _qorv=_qorv)
+    namespace["calc"] = calc = _qorv.SPACalculator()
+    calc.set_observatory(**OBSERVATORY)
+    calc.set_local_datetime(SETUP["fields"])
+
+    results = {statement: ns_per_call(statement, namespace) for statement in STATEMENTS}
+    for statement, ns in results.items():
+        print(f"{statement:40s} {ns:9.1f} ns")
+    if args.bench_spa:
+        library = library_ns(args.bench_spa)
+        print(f"{'spa_calculate (SPA_ZA, bench_spa)':40s} {library:9.1f} ns")
+        print(f"{'calc_sun_position() beyond the library':40s} "
+              f"{results['calc.calc_sun_position()'] - library:9.1f} ns")
+
+
+if __name__ == "__main__":
+    main()
