@@ -67,8 +67,8 @@ template <class V> QORV_INLINE V reduced(const V &x, const V &q) {
     return ((x - q * pi_2_hi) - q * pi_2_mid) - q * pi_2_lo;
 }
 
-// cos(x) = (-1)^k cos(r), r = x - k pi in [-pi/2, pi/2]; cos(r) by its Taylor series to r^22
-// (first dropped term below 1e-19), so cos(0) is exactly 1.
+// cos(x) = (-1)^k cos(r), r = x - k pi in [-pi/2, pi/2]; cos(r) by its Taylor series to r^20
+// (first dropped term below 1.8e-17, a sixth of an ulp of 1), so cos(0) is exactly 1.
 template <int lanes>
 QORV_INLINE typename vec<lanes>::real cosine(const typename vec<lanes>::real &x) {
     using V = typename vec<lanes>::real;
@@ -86,8 +86,8 @@ QORV_INLINE typename vec<lanes>::real cosine(const typename vec<lanes>::real &x)
     const V p45 = z * -2.755731922398589e-07 + 2.48015873015873e-05;
     const V p67 = z * -1.1470745597729725e-11 + 2.08767569878681e-09;
     const V p89 = z * -1.5619206968586225e-16 + 4.779477332387385e-14;
-    const V p1011 = z * -8.896791392450574e-22 + 4.110317623312165e-19;
-    const V cos_r = ((p01 + p23 * z2) + (p45 + p67 * z2) * z4) + (p89 + p1011 * z2) * z8;
+    const V p10 = z2 * 4.110317623312165e-19;
+    const V cos_r = ((p01 + p23 * z2) + (p45 + p67 * z2) * z4) + (p89 + p10) * z8;
     const B k_odd = bit_cast<B>(shifted) & 1u;
     return bit_cast<V>(bit_cast<B>(cos_r) ^ (k_odd << 63));
 }
@@ -166,84 +166,6 @@ QORV_INLINE void nutation_terms(double jce, const double x_deg[5], int first, te
               cos_argument);
 }
 
-// All terms, in blocks of `earth_lanes` and `nutation_lanes`, the rest in blocks of 8.
-template <int earth_lanes, int nutation_lanes>
-QORV_INLINE void all_terms(double jme, double jce, const double x_deg[5], term_values &t) {
-    static_assert(terms::earth_term_storage % 8 == 0 && terms::nutation_term_storage % 8 == 0);
-    constexpr int earth_blocks_end = terms::earth_term_storage / earth_lanes * earth_lanes;
-    constexpr int nutation_blocks_end =
-        terms::nutation_term_storage / nutation_lanes * nutation_lanes;
-    for (int i = 0; i < earth_blocks_end; i += earth_lanes) {
-        earth_terms<earth_lanes>(jme, i, t);
-    }
-    for (int i = earth_blocks_end; i < terms::earth_term_storage; i += 8) {
-        earth_terms<8>(jme, i, t);
-    }
-    for (int i = 0; i < nutation_blocks_end; i += nutation_lanes) {
-        nutation_terms<nutation_lanes>(jce, x_deg, i, t);
-    }
-    for (int i = nutation_blocks_end; i < terms::nutation_term_storage; i += 8) {
-        nutation_terms<8>(jce, x_deg, i, t);
-    }
-}
-
-using all_terms_function = void (*)(double, double, const double *, term_values &);
-
-void all_terms_sse2(double jme, double jce, const double x_deg[5], term_values &t) {
-    all_terms<8, 8>(jme, jce, x_deg, t);
-}
-
-#if defined(__x86_64__)
-#define QORV_LIBSPA_DISPATCH 1
-__attribute__((target("avx2"))) void all_terms_avx2(double jme, double jce, const double x_deg[5],
-                                                    term_values &t) {
-    all_terms<16, 8>(jme, jce, x_deg, t);
-}
-__attribute__((target("avx512f"))) void all_terms_avx512(double jme, double jce,
-                                                         const double x_deg[5], term_values &t) {
-    all_terms<32, 16>(jme, jce, x_deg, t);
-}
-#endif
-
-bool available(vector_width width) {
-    switch (width) {
-    case vector_width::sse2:
-        return true;
-#ifdef QORV_LIBSPA_DISPATCH
-    case vector_width::avx2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
-    case vector_width::avx512:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f");
-#endif
-    default:
-        return false;
-    }
-}
-
-all_terms_function all_terms_of(vector_width width) {
-#ifdef QORV_LIBSPA_DISPATCH
-    if (width == vector_width::avx512) {
-        return all_terms_avx512;
-    }
-    if (width == vector_width::avx2) {
-        return all_terms_avx2;
-    }
-#endif
-    (void)width;
-    return all_terms_sse2;
-}
-
-all_terms_function all_terms_for_this_cpu() {
-    for (const vector_width width : {vector_width::avx512, vector_width::avx2}) {
-        if (available(width)) {
-            return all_terms_of(width);
-        }
-    }
-    return all_terms_sse2;
-}
-
 // Sum of t[first, last) in a fixed order: four interleaved partial sums, then their sum.
 template <int first, int last> QORV_INLINE double fixed_order_sum(const double *t) {
     double p0 = 0.0;
@@ -290,11 +212,38 @@ template <> QORV_INLINE double series_sum<terms::L1>(const double *earth) {
     return table_order_sum<terms::series_first[terms::L1], terms::series_first[terms::L2]>(earth);
 }
 
-void sum_terms(const term_values &t, periodic_sums *sums) {
+// Both sums, with the terms in blocks of `earth_lanes` and `nutation_lanes` (the rest in blocks
+// of 8). L0 and L1 are summed as soon as their terms are there, so that their long chains of
+// additions run alongside the remaining blocks; where in the code a sum is taken does not
+// change its bits.
+template <int earth_lanes, int nutation_lanes>
+QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
     using namespace terms;
+    static_assert(earth_term_storage % 8 == 0 && nutation_term_storage % 8 == 0);
+    constexpr int l1_blocks_end = (series_first[L2] + earth_lanes - 1) / earth_lanes * earth_lanes;
+    constexpr int earth_blocks_end = earth_term_storage / earth_lanes * earth_lanes;
+    constexpr int nutation_blocks_end = nutation_term_storage / nutation_lanes * nutation_lanes;
+    static_assert(l1_blocks_end <= earth_blocks_end);
+
+    term_values t;
+    for (int i = 0; i < l1_blocks_end; i += earth_lanes) {
+        earth_terms<earth_lanes>(jme, i, t);
+    }
     double *earth = sums->earth;
     earth[L0] = series_sum<L0>(t.earth);
     earth[L1] = series_sum<L1>(t.earth);
+    for (int i = l1_blocks_end; i < earth_blocks_end; i += earth_lanes) {
+        earth_terms<earth_lanes>(jme, i, t);
+    }
+    for (int i = earth_blocks_end; i < earth_term_storage; i += 8) {
+        earth_terms<8>(jme, i, t);
+    }
+    for (int i = 0; i < nutation_blocks_end; i += nutation_lanes) {
+        nutation_terms<nutation_lanes>(jce, x_deg, i, t);
+    }
+    for (int i = nutation_blocks_end; i < nutation_term_storage; i += 8) {
+        nutation_terms<8>(jce, x_deg, i, t);
+    }
     earth[L2] = series_sum<L2>(t.earth);
     earth[L3] = series_sum<L3>(t.earth);
     earth[L4] = series_sum<L4>(t.earth);
@@ -310,22 +259,73 @@ void sum_terms(const term_values &t, periodic_sums *sums) {
     sums->del_epsilon_deg = fixed_order_sum<0, nutation_term_count>(t.epsilon) / 36000000.0;
 }
 
+void evaluate_sse2(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
+    evaluate<8, 8>(jme, jce, x_deg, sums);
+}
+
+#if defined(__x86_64__)
+#define QORV_LIBSPA_DISPATCH 1
+__attribute__((target("avx2"))) void evaluate_avx2(double jme, double jce, const double x_deg[5],
+                                                   periodic_sums *sums) {
+    evaluate<16, 8>(jme, jce, x_deg, sums);
+}
+__attribute__((target("avx512f"))) void
+evaluate_avx512(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
+    evaluate<32, 16>(jme, jce, x_deg, sums);
+}
+#endif
+
+bool available(vector_width width) {
+    switch (width) {
+    case vector_width::sse2:
+        return true;
+#ifdef QORV_LIBSPA_DISPATCH
+    case vector_width::avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    case vector_width::avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f");
+#endif
+    default:
+        return false;
+    }
+}
+
+periodic_sums_kernel evaluate_of(vector_width width) {
+#ifdef QORV_LIBSPA_DISPATCH
+    if (width == vector_width::avx512) {
+        return evaluate_avx512;
+    }
+    if (width == vector_width::avx2) {
+        return evaluate_avx2;
+    }
+#endif
+    (void)width;
+    return evaluate_sse2;
+}
+
+periodic_sums_kernel evaluate_for_this_cpu() {
+    for (const vector_width width : {vector_width::avx512, vector_width::avx2}) {
+        if (available(width)) {
+            return evaluate_of(width);
+        }
+    }
+    return evaluate_sse2;
+}
+
 } // namespace
 
 void library_periodic_sums(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
-    static const all_terms_function evaluate = all_terms_for_this_cpu();
-    term_values t;
-    evaluate(jme, jce, x_deg, t);
-    sum_terms(t, sums);
+    static const periodic_sums_kernel chosen = evaluate_for_this_cpu();
+    chosen(jme, jce, x_deg, sums);
 }
 
 bool vector_width_available(vector_width width) { return available(width); }
 
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums) {
-    term_values t;
-    all_terms_of(available(width) ? width : vector_width::sse2)(jme, jce, x_deg, t);
-    sum_terms(t, sums);
+    evaluate_of(available(width) ? width : vector_width::sse2)(jme, jce, x_deg, sums);
 }
 
 } // namespace qorv::libspa

@@ -16,28 +16,23 @@
 #include "spa_engine.h"
 #include "spa_sample_inputs.h"
 
-// The replaced operator new below pairs malloc with free; GCC cannot see that the two
-// replacements belong together.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 11
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace {
 
 int allocations = 0;
 
 } // namespace
 
-// Every allocation of this test program is counted.
-void *operator new(std::size_t size) {
+// Every allocation of this test program is counted. Not inlined, so that a tool that replaces
+// operator new and delete itself (valgrind) replaces both.
+__attribute__((noinline)) void *operator new(std::size_t size) {
     ++allocations;
     if (void *p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void *p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -182,6 +177,8 @@ struct sensitive_case {
     const char *name;
     void (*change)(spa_data &);
 };
+
+void PrintTo(const sensitive_case &c, std::ostream *os) { *os << c.name; }
 
 class RoundingSensitive : public testing::TestWithParam<sensitive_case> {};
 

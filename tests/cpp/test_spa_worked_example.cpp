@@ -180,6 +180,10 @@ struct julian_day_case {
     double jd;
 };
 
+void PrintTo(const julian_day_case &c, std::ostream *os) {
+    *os << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+}
+
 class JulianDay : public testing::TestWithParam<julian_day_case> {};
 
 TEST_P(JulianDay, MatchesTableA41) {
