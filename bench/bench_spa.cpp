@@ -1,9 +1,9 @@
 // ns per spa_calculate call over a fixed, varied set of records (spa_sample_inputs.h), for
 // SPA_ZA and SPA_ALL, side by side with the textbook evaluation of the same records: the
 // published procedure with every earth periodic term through its own libm cosine and every
-// nutation term through its own sine and cosine (calculate_textbook, NREL's figures to the
-// last bit). After the runs a summary gives ns per call and the speed-up of each figure
-// against its textbook baseline.
+// nutation term through its own sine and cosine (calculate_textbook, NREL's own figures). After
+// the runs a summary gives ns per call and the speed-up of each figure against its textbook
+// baseline.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>

@@ -9,10 +9,10 @@
 // The steps run one of two ways (the Ops parameter of the templates):
 // - published_operations: every sine, cosine and tangent from its degree value through libm,
 //   operation for operation as the published procedure; with the term-by-term sums this gives
-//   NREL's own figures to the last bit.
+//   NREL's own figures (bit for bit on its reference tables, but for a few one-ulp cases).
 // - shortcut_operations: the same equations, taking sines and cosines from identities where
 //   the values are already at hand (sin(asin s) = s, the two components of an atan2, the
-//   angle-difference formulas) and from short series for the two tiny angles; about 15 fewer
+//   angle-difference formulas) and from short series for the tiny angles; about 17 fewer
 //   libm calls, same results to about 1e-13 degrees.
 // spa_calculate uses the shortcuts with the fast sums, except for inputs far outside the
 // physical range where the published procedure itself amplifies its rounding by many orders

@@ -37,7 +37,8 @@ enum class operations { published, shortcut };
 // spa_calculate with the given evaluation of the sums and way through the steps.
 int calculate_with(spa_data *spa, periodic_sums_kernel kernel, operations ops);
 
-// The published procedure with the textbook sums: NREL's own figures, to the last bit.
+// The published procedure with the textbook sums: NREL's own figures (bit for bit on its
+// reference tables, but for a few intermediates one ulp off).
 int calculate_textbook(spa_data *spa);
 
 // The vector widths of library_periodic_sums (one is picked for the processor at the first
