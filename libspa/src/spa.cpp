@@ -54,8 +54,12 @@ sin_cos sin_cos_deg(double angle_deg) {
 double sin_deg(double angle_deg) { return std::sin(radians_from_degrees(angle_deg)); }
 double cos_deg(double angle_deg) { return std::cos(radians_from_degrees(angle_deg)); }
 double tan_deg(double angle_deg) { return std::tan(radians_from_degrees(angle_deg)); }
-double asin_deg(double x) { return degrees_from_radians(std::asin(x)); }
-double acos_deg(double x) { return degrees_from_radians(std::acos(x)); }
+// The sine or cosine of a real angle, computed from other sines and cosines, can round just
+// past +-1 (a sun exactly opposite the zenith, say); it is brought back onto [-1, 1] so that
+// the angle comes out as the limit instead of NaN. NaN stays NaN.
+double unit_interval(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
+double asin_deg(double x) { return degrees_from_radians(std::asin(unit_interval(x))); }
+double acos_deg(double x) { return degrees_from_radians(std::acos(unit_interval(x))); }
 double atan2_deg(double y, double x) { return degrees_from_radians(std::atan2(y, x)); }
 
 // Sine and cosine of an angle below 0.057 degrees (1e-3 rad) by their series, exact to the
@@ -95,7 +99,10 @@ angle small_angle_of_components(double y, double x) {
 }
 
 // asin(s) in degrees, with its sine s and its cosine sqrt(1 - s^2) (never negative).
-angle angle_of_sine(double s) { return {asin_deg(s), {s, std::sqrt((1.0 - s) * (1.0 + s))}}; }
+angle angle_of_sine(double sine) {
+    const double s = unit_interval(sine);
+    return {asin_deg(s), {s, std::sqrt((1.0 - s) * (1.0 + s))}};
+}
 
 // ---------------------------------------------------------------------------------------
 // Range limits. All reduce with floor, as x - period * floor(x / period), so results are
