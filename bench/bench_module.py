@@ -7,6 +7,7 @@ import argparse
 import datetime
 import json
 import subprocess
+import tempfile
 import timeit
 
 import _qorv
@@ -39,11 +40,12 @@ STATEMENTS = [
 
 def library_ns(bench_spa):
     """The library's own ns per SPA_ZA call, from a run of bench_spa."""
-    out = subprocess.run([bench_spa, "--benchmark_filter=^spa_calculate_za$",
-                          "--benchmark_format=json", "--benchmark_repetitions=5",
-                          "--benchmark_report_aggregates_only=true"],
-                         capture_output=True, text=True, check=True).stdout
-    runs = json.loads(out[out.index("{"):])["benchmarks"]
+    with tempfile.NamedTemporaryFile(suffix=".json") as report:
+        subprocess.run([bench_spa, "--benchmark_filter=^spa_calculate_za$",
+                        "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                        f"--benchmark_out={report.name}", "--benchmark_out_format=json"],
+                       capture_output=True, check=True)
+        runs = json.load(report)["benchmarks"]
     best = [run for run in runs if run.get("aggregate_name") == "median"] or runs
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[best[0]["time_unit"]]
     return best[0]["real_time"] * scale

@@ -2,7 +2,7 @@
 
 #include "spa_messages.h"
 
-#include <cstddef>
+#include <cassert>
 #include <iterator>
 #include <stdexcept>
 
@@ -10,11 +10,18 @@ namespace qorv {
 
 namespace {
 
-// The record's input for each observatory field, in the order of OBS_FIELDS.
-constexpr double spa_data::*observatory_inputs[] = {
-    &spa_data::longitude, &spa_data::latitude, &spa_data::elevation,
-    &spa_data::timezone,  &spa_data::delta_ut1, &spa_data::delta_t,
-    &spa_data::pressure,  &spa_data::temperature, &spa_data::atmos_refract};
+struct ObservatoryInput {
+    const char *name;
+    double spa_data::*field;
+};
+
+// The record's input for each observatory field, in the map's byte-wise key order.
+constexpr ObservatoryInput inputs_in_key_order[] = {
+    {"atmos_refract", &spa_data::atmos_refract}, {"delta_t", &spa_data::delta_t},
+    {"delta_ut1", &spa_data::delta_ut1},         {"elevation", &spa_data::elevation},
+    {"latitude", &spa_data::latitude},           {"longitude", &spa_data::longitude},
+    {"pressure", &spa_data::pressure},           {"temperature", &spa_data::temperature},
+    {"timezone", &spa_data::timezone}};
 
 } // namespace
 
@@ -27,9 +34,17 @@ std::vector<double> SPACalculator::calc_sun_position() {
     if (!local_datetime_set_) {
         throw std::runtime_error("Local datetime is unset");
     }
-    // Subscript, not find: a field never given is added with 0.0 and passed as such.
-    for (std::size_t i = 0; i < std::size(observatory_inputs); ++i) {
-        spa_.*observatory_inputs[i] = observatory_[OBS_FIELDS[i]];
+    // A field never given is added with 0.0 and passed as such. The map holds no names but
+    // the nine, so once all are present one walk in key order reads them.
+    if (observatory_.size() != std::size(inputs_in_key_order)) {
+        for (const std::string &field : OBS_FIELDS) {
+            observatory_.try_emplace(field, 0.0);
+        }
+    }
+    auto entry = observatory_.cbegin();
+    for (const ObservatoryInput &input : inputs_in_key_order) {
+        assert(entry->first == input.name);
+        spa_.*input.field = (entry++)->second;
     }
     spa_.function = SPA_ZA;
     // The year's 32-bit pattern gives back a negative year; the second is read unsigned so
