@@ -6,33 +6,14 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "spa.h"
 #include "spa_engine.h"
 #include "spa_sample_inputs.h"
-
-namespace {
-
-int allocations = 0;
-
-} // namespace
-
-// Every allocation of this test program is counted. Not inlined, so that a tool that replaces
-// operator new and delete itself (valgrind) replaces both.
-__attribute__((noinline)) void *operator new(std::size_t size) {
-    ++allocations;
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void *p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -164,11 +145,11 @@ TEST(SpaCalculate, AllocatesNothing) {
             records.push_back(spa);
         }
     }
-    const int before = allocations;
+    const int before = allocations_so_far();
     for (spa_data &spa : records) {
         spa_calculate(&spa);
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocations_so_far() - before, 0);
 }
 
 // Inputs where the published procedure amplifies its own rounding enormously get the published

@@ -1,0 +1,95 @@
+#include "counting_allocator.h"
+
+#include "spa/spa_calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct InspectedCalculator : qorv::SPACalculator {
+    const spa_data &record() const { return spa_; }
+};
+
+// Golden, Colorado, 2003-10-17 12:30:30 local standard time.
+const qorv::ObservatoryMap worked_example{
+    {"longitude", -105.1786}, {"latitude", 39.742476}, {"elevation", 1830.14},
+    {"timezone", -7.0},       {"delta_ut1", 0.0},      {"delta_t", 67.0},
+    {"pressure", 820.0},      {"temperature", 11.0},   {"atmos_refract", 0.5667}};
+const qorv::LocalDateTime worked_when{2003, 10, 17, 12, 30, 30};
+
+TEST(SpaCalculator, ValueInitialisedOverGarbageStartsAllZero) {
+    alignas(InspectedCalculator) unsigned char storage[sizeof(InspectedCalculator)];
+    std::memset(storage, 0xAB, sizeof storage);
+    const auto *calculator = new (storage) InspectedCalculator();
+    const spa_data zero{};
+    EXPECT_EQ(std::memcmp(&calculator->record(), &zero, sizeof zero), 0);
+    EXPECT_FALSE(calculator->has_set_observatory());
+    EXPECT_FALSE(calculator->has_set_local_datetime());
+    EXPECT_EQ(calculator->name(), "SPA");
+    calculator->~InspectedCalculator();
+}
+
+TEST(SpaCalculator, EachFieldReachesItsInput) {
+    InspectedCalculator calculator{};
+    calculator.set_observatory(worked_example);
+    calculator.set_local_datetime(worked_when);
+    const std::vector<double> result = calculator.calc_sun_position();
+    ASSERT_EQ(result.size(), 3U);
+    EXPECT_NEAR(result[0], 50.111622, 1e-6);
+    EXPECT_NEAR(result[1], 194.340241, 1e-6);
+    EXPECT_NEAR(result[2], 2452930.312847, 1e-6);
+    const spa_data &spa = calculator.record();
+    EXPECT_EQ(spa.longitude, -105.1786);
+    EXPECT_EQ(spa.latitude, 39.742476);
+    EXPECT_EQ(spa.elevation, 1830.14);
+    EXPECT_EQ(spa.timezone, -7.0);
+    EXPECT_EQ(spa.delta_t, 67.0);
+    EXPECT_EQ(spa.pressure, 820.0);
+    EXPECT_EQ(spa.temperature, 11.0);
+    EXPECT_EQ(spa.atmos_refract, 0.5667);
+    EXPECT_EQ(spa.slope, 0.0);
+    EXPECT_EQ(spa.azm_rotation, 0.0);
+    EXPECT_EQ(spa.function, SPA_ZA);
+    EXPECT_EQ(spa.second, 30.0);
+}
+
+TEST(SpaCalculator, MissingFieldsAreAddedAsZeroAndPassed) {
+    InspectedCalculator calculator{};
+    calculator.set_observatory(qorv::ObservatoryMap{{"latitude", 40.0}, {"delta_ut1", 0.5}});
+    calculator.set_local_datetime(worked_when);
+    calculator.calc_sun_position();
+    qorv::ObservatoryMap expected;
+    for (const std::string &field : qorv::OBS_FIELDS) {
+        expected[field] = 0.0;
+    }
+    expected["latitude"] = 40.0;
+    expected["delta_ut1"] = 0.5;
+    EXPECT_EQ(calculator.get_observatory(), expected);
+    EXPECT_EQ(calculator.record().latitude, 40.0);
+    EXPECT_EQ(calculator.record().delta_ut1, 0.5);
+    EXPECT_EQ(calculator.record().pressure, 0.0);
+}
+
+TEST(SpaCalculator, SecondIsReadUnsignedAndYearSigned) {
+    InspectedCalculator calculator{};
+    calculator.set_observatory(worked_example);
+    calculator.set_local_datetime(qorv::LocalDateTime{4294964796U, 10, 17, 12, 30, 4294967295U});
+    EXPECT_THROW(calculator.calc_sun_position(), std::invalid_argument);
+    EXPECT_EQ(calculator.record().year, -2500);
+    EXPECT_EQ(calculator.record().second, 4294967295.0);
+}
+
+TEST(SpaCalculator, OnlyTheResultIsAllocated) {
+    InspectedCalculator calculator{};
+    calculator.set_observatory(worked_example);
+    calculator.set_local_datetime(worked_when);
+    calculator.calc_sun_position();
+    const int before = allocations_so_far();
+    const std::vector<double> result = calculator.calc_sun_position();
+    EXPECT_EQ(allocations_so_far() - before, 1);
+}
+
+} // namespace
