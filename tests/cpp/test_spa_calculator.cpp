@@ -83,6 +83,11 @@ TEST(SpaCalculator, SecondIsReadUnsignedAndYearSigned) {
 }
 
 TEST(SpaCalculator, OnlyTheResultIsAllocated) {
+    const int probe = allocations_so_far();
+    ::operator delete(::operator new(1));
+    if (allocations_so_far() == probe) {
+        GTEST_SKIP() << "operator new is replaced by the tool running this test";
+    }
     InspectedCalculator calculator{};
     calculator.set_observatory(worked_example);
     calculator.set_local_datetime(worked_when);
