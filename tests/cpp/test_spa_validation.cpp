@@ -9,34 +9,12 @@
 #include <limits>
 
 #include "spa.h"
+#include "spa_worked_example_input.h"
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-spa_data valid_input(int function) {
-    spa_data spa{};
-    spa.year = 2003;
-    spa.month = 10;
-    spa.day = 17;
-    spa.hour = 12;
-    spa.minute = 30;
-    spa.second = 30;
-    spa.timezone = -7.0;
-    spa.delta_ut1 = 0;
-    spa.delta_t = 67;
-    spa.longitude = -105.1786;
-    spa.latitude = 39.742476;
-    spa.elevation = 1830.14;
-    spa.pressure = 820;
-    spa.temperature = 11;
-    spa.slope = 30;
-    spa.azm_rotation = -10;
-    spa.atmos_refract = 0.5667;
-    spa.function = function;
-    return spa;
-}
 
 struct check_case {
     const char *name;
@@ -51,7 +29,7 @@ class InputCheck : public testing::TestWithParam<check_case> {};
 
 TEST_P(InputCheck, ReturnsCodeAndWritesNothingOnError) {
     const check_case &c = GetParam();
-    spa_data spa = valid_input(c.function);
+    spa_data spa = worked_example_input(c.function);
     c.change(spa);
     spa_data before;
     std::memcpy(&before, &spa, sizeof spa); // bytewise, so NaN inputs compare equal
@@ -178,7 +156,7 @@ class SelectedParts : public testing::TestWithParam<selector_case> {};
 TEST_P(SelectedParts, WritesOnlySelectedParts) {
     const selector_case &c = GetParam();
     constexpr double untouched = 12345.0;
-    spa_data spa = valid_input(c.function);
+    spa_data spa = worked_example_input(c.function);
     double spa_data::*const rts_fields[] = {
         &spa_data::eot,        &spa_data::srha,    &spa_data::ssha,  &spa_data::sta,
         &spa_data::suntransit, &spa_data::sunrise, &spa_data::sunset};

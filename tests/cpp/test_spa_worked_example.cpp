@@ -13,31 +13,9 @@
 
 #include "spa.h"
 #include "spa_engine.h"
+#include "spa_worked_example_input.h"
 
 namespace {
-
-spa_data golden_2003() {
-    spa_data spa{};
-    spa.year = 2003;
-    spa.month = 10;
-    spa.day = 17;
-    spa.hour = 12;
-    spa.minute = 30;
-    spa.second = 30;
-    spa.timezone = -7.0;
-    spa.delta_ut1 = 0;
-    spa.delta_t = 67;
-    spa.longitude = -105.1786;
-    spa.latitude = 39.742476;
-    spa.elevation = 1830.14;
-    spa.pressure = 820;
-    spa.temperature = 11;
-    spa.slope = 30;
-    spa.azm_rotation = -10;
-    spa.atmos_refract = 0.5667;
-    spa.function = SPA_ALL;
-    return spa;
-}
 
 // Half a unit of the last printed digit, or a few units in the last place of the double
 // where the value is printed with more digits than a double holds.
@@ -57,7 +35,7 @@ void PrintTo(const printed_value &v, std::ostream *os) { *os << v.name; }
 class WorkedExample : public testing::TestWithParam<printed_value> {};
 
 TEST_P(WorkedExample, FieldMatchesPrintedValue) {
-    spa_data spa = golden_2003();
+    spa_data spa = worked_example_input(SPA_ALL);
     ASSERT_EQ(spa_calculate(&spa), 0);
     const printed_value &p = GetParam();
     EXPECT_NEAR(spa.*p.field, p.value, printed_tolerance(p.value, p.decimals));
@@ -130,7 +108,7 @@ std::string truncated_clock(double hours) {
 }
 
 TEST(WorkedExampleTester, SunriseAndSunsetClockTimes) {
-    spa_data spa = golden_2003();
+    spa_data spa = worked_example_input(SPA_ALL);
     ASSERT_EQ(spa_calculate(&spa), 0);
     EXPECT_EQ(truncated_clock(spa.sunrise), "06:12:43");
     EXPECT_EQ(truncated_clock(spa.sunset), "17:20:19");
@@ -149,7 +127,7 @@ void PrintTo(const series_sum &s, std::ostream *os) { *os << s.name; }
 class WorkedExampleSeries : public testing::TestWithParam<series_sum> {};
 
 TEST_P(WorkedExampleSeries, RawSumMatchesPrintedValue) {
-    spa_data spa = golden_2003();
+    spa_data spa = worked_example_input(SPA_ALL);
     ASSERT_EQ(spa_calculate(&spa), 0);
     const double x[5] = {spa.x0, spa.x1, spa.x2, spa.x3, spa.x4};
     qorv::libspa::periodic_sums library;

@@ -19,6 +19,8 @@ import tempfile
 import unittest
 import zipfile
 
+from interpreters import pyenv_interpreter
+
 SOURCE_DIR = os.path.abspath(os.environ.get(
     "QORV_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
@@ -92,19 +94,6 @@ def tree_state(root):
             info = os.lstat(path)
             state[os.path.relpath(path, root)] = (info.st_size, info.st_mtime_ns)
     return state
-
-
-def pyenv_interpreter(minor):
-    try:
-        root = subprocess.run(["pyenv", "root"], capture_output=True, text=True,
-                              check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        root = os.path.expanduser("~/.pyenv")
-    versions = os.path.join(root, "versions")
-    found = sorted(os.path.join(versions, v, "bin", f"python3.{minor}")
-                   for v in (os.listdir(versions) if os.path.isdir(versions) else [])
-                   if v.startswith(f"3.{minor}."))
-    return found[-1] if found else None
 
 
 class Distribution(unittest.TestCase):

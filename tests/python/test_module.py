@@ -1,24 +1,12 @@
 """The module's face: attributes, registration, signatures and the version guard."""
 import ast
-import glob
 import os
 import subprocess
 import unittest
 
 import _qorv
 from _qorv import Algorithm, SPACalculator
-
-
-def pyenv_interpreter(minor):
-    """The newest pyenv CPython 3.<minor>, or None."""
-    try:
-        root = subprocess.run(["pyenv", "root"], capture_output=True, text=True,
-                              check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        root = os.path.expanduser("~/.pyenv")
-    found = glob.glob(os.path.join(root, "versions", f"3.{minor}.*", "bin", f"python3.{minor}"))
-    return sorted(found)[-1] if found else None
-
+from interpreters import pyenv_interpreter
 
 LOAD_ELSEWHERE = """
 import importlib.machinery, importlib.util, sys
