@@ -108,30 +108,23 @@ angle angle_of_sine(double sine) {
 // Range limits. All reduce with floor, as x - period * floor(x / period), so results are
 // in [0, period) except that a tiny negative input may round to exactly the period.
 
-double limit_degrees(double angle_deg) { // [0, 360)
-    const double turns = angle_deg / 360.0;
-    double limited = 360.0 * (turns - std::floor(turns));
+// [0, period): x - period * floor(x / period), written as period * fraction of periods.
+double reduce_to_period(double x, double period) {
+    const double periods = x / period;
+    double limited = period * (periods - std::floor(periods));
     if (limited < 0.0) {
-        limited += 360.0;
+        limited += period;
     }
     return limited;
 }
 
-double limit_degrees180(double angle_deg) { // [0, 180)
-    const double half_turns = angle_deg / 180.0;
-    double limited = 180.0 * (half_turns - std::floor(half_turns));
-    if (limited < 0.0) {
-        limited += 180.0;
-    }
-    return limited;
-}
+double limit_degrees(double angle_deg) { return reduce_to_period(angle_deg, 360.0); } // [0, 360)
+
+double limit_degrees180(double angle_deg) { return reduce_to_period(angle_deg, 180.0); } // [0, 180)
 
 double limit_degrees180pm(double angle_deg) { // (-180, 180]
-    const double turns = angle_deg / 360.0;
-    double limited = 360.0 * (turns - std::floor(turns));
-    if (limited < -180.0) {
-        limited += 360.0;
-    } else if (limited > 180.0) {
+    double limited = reduce_to_period(angle_deg, 360.0);
+    if (limited > 180.0) {
         limited -= 360.0;
     }
     return limited;
