@@ -1,10 +1,8 @@
 #include "local_datetime.h"
 
-#include "machine_time_zone.h"
-
 #include <date/date.h>
-#include <date/tz.h>
 
+#include <ctime>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,12 +40,24 @@ LocalDateTime parse_local_datetime(const std::string &text) {
 }
 
 LocalDateTime local_fields_of(TimePoint instant) {
-    const date::time_zone *zone = machine_time_zone();
-    if (zone == nullptr) {
-        throw std::runtime_error("zoned_time constructed with a time zone pointer == nullptr");
+    // The C library renders the instant: the engine whose mktime reads a datetime's fields,
+    // so both follow TZ in every form it takes (zone names, paths, POSIX rules) and the
+    // zone's rule beyond its last listed transition. tzset() picks up a changed TZ, which
+    // localtime_r alone need not do.
+    tzset();
+    const std::time_t seconds = date::floor<std::chrono::seconds>(instant).time_since_epoch().count();
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        throw std::runtime_error("Cannot render the instant as local time: " +
+                                 std::to_string(seconds) + " seconds since 1970 is outside "
+                                 "the C library's range");
     }
-    const auto info = zone->get_info(date::floor<std::chrono::seconds>(instant));
-    return split_into_fields(instant + info.offset);
+    return {static_cast<std::uint32_t>(local.tm_year + 1900),
+            static_cast<std::uint32_t>(local.tm_mon + 1),
+            static_cast<std::uint32_t>(local.tm_mday),
+            static_cast<std::uint32_t>(local.tm_hour),
+            static_cast<std::uint32_t>(local.tm_min),
+            static_cast<std::uint32_t>(local.tm_sec)};
 }
 
 } // namespace qorv

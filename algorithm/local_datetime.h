@@ -24,7 +24,8 @@ LocalDateTime split_into_fields(TimePoint local);
 // throws std::invalid_argument "Mismatched datetime string: '<text>'" when it does not parse.
 LocalDateTime parse_local_datetime(const std::string &text);
 
-// Renders an instant as civil time in the machine's time zone.
+// Renders an instant, floored to the second, as the C library's local time (localtime_r, in
+// the zone that TZ or the system sets); throws std::runtime_error when it cannot.
 LocalDateTime local_fields_of(TimePoint instant);
 
 } // namespace qorv

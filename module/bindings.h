@@ -1,5 +1,7 @@
 #pragma once
 
+#include "self_argument.h"
+
 #include <pybind11/pybind11.h>
 
 #include <utility>
@@ -9,16 +11,18 @@ namespace qorv {
 void bind_algorithm(pybind11::module_ &m);
 void bind_spa_calculator(pybind11::module_ &m);
 
-// Wraps a member function in a callable that takes `self` by reference. A reference refuses
-// None (the library then tries the next overload and ends in its TypeError), where a pointer
-// `self`, as a bound member-function pointer has, would be handed over as null.
+// Wraps a member function in a callable that takes `self` through Self: None or a foreign
+// object fits no overload (the library's TypeError), and an object whose native part was
+// never built is refused, where a bound member-function pointer would take either as is.
 template <class R, class C, class... A> auto on_self(R (C::*method)(A...) const) {
-    return [method](const C &self, A... args) -> R {
-        return (self.*method)(std::forward<A>(args)...);
+    return [method](Self<const C> self, A... args) -> R {
+        return (self.object.*method)(std::forward<A>(args)...);
     };
 }
 template <class R, class C, class... A> auto on_self(R (C::*method)(A...)) {
-    return [method](C &self, A... args) -> R { return (self.*method)(std::forward<A>(args)...); };
+    return [method](Self<C> self, A... args) -> R {
+        return (self.object.*method)(std::forward<A>(args)...);
+    };
 }
 
 } // namespace qorv

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "name_override.h"
+#include "override_dispatch.h"
+#include "text_argument.h"
 
 #include "algorithm/algorithm.h"
 
@@ -18,17 +19,19 @@ namespace qorv {
 class PyAlgorithm : public Algorithm {
   public:
     std::string name() const override {
-        {
-            pybind11::gil_scoped_acquire gil;
-            if (const pybind11::function override = name_override<Algorithm>(this)) {
-                return name_from(override());
-            }
+        if (auto text = call_override<Text, Algorithm>(this, "name", Bound::property)) {
+            return std::move(text->value);
         }
         throw std::runtime_error("Tried to call pure virtual function \"Algorithm::name\"");
     }
 
     std::vector<double> calc_sun_position() override {
-        PYBIND11_OVERRIDE_PURE(std::vector<double>, Algorithm, calc_sun_position, );
+        if (auto position = call_override<std::vector<double>, Algorithm>(
+                this, "calc_sun_position", Bound::method)) {
+            return std::move(*position);
+        }
+        throw std::runtime_error(
+            "Tried to call pure virtual function \"Algorithm::calc_sun_position\"");
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "name_override.h"
+#include "override_dispatch.h"
+#include "text_argument.h"
 
 #include "spa/spa_calculator.h"
 
@@ -17,17 +18,18 @@ namespace qorv {
 class PySPACaculator : public SPACalculator {
   public:
     std::string name() const override {
-        {
-            pybind11::gil_scoped_acquire gil;
-            if (const pybind11::function override = name_override<SPACalculator>(this)) {
-                return name_from(override());
-            }
+        if (auto text = call_override<Text, SPACalculator>(this, "name", Bound::property)) {
+            return std::move(text->value);
         }
         return SPACalculator::name();
     }
 
     std::vector<double> calc_sun_position() override {
-        PYBIND11_OVERRIDE(std::vector<double>, SPACalculator, calc_sun_position, );
+        if (auto position = call_override<std::vector<double>, SPACalculator>(
+                this, "calc_sun_position", Bound::method)) {
+            return std::move(*position);
+        }
+        return SPACalculator::calc_sun_position();
     }
 };
 
