@@ -40,11 +40,10 @@ LocalDateTime parse_local_datetime(const std::string &text) {
 }
 
 LocalDateTime local_fields_of(TimePoint instant) {
-    // The C library renders the instant: the engine whose mktime reads a datetime's fields,
-    // so both follow TZ in every form it takes (zone names, paths, POSIX rules) and the
-    // zone's rule beyond its last listed transition. tzset() picks up a changed TZ, which
-    // localtime_r alone need not do.
-    tzset();
+    // The C library renders the instant: the engine whose mktime read the fields, so both
+    // follow TZ in every form it takes (zone names, paths, POSIX rules) and a zone's rule
+    // beyond its last listed transition. localtime_r works in the zone of the last tzset(),
+    // which mktime has just run; asking again would read the zone file a second time.
     const std::time_t seconds = date::floor<std::chrono::seconds>(instant).time_since_epoch().count();
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {

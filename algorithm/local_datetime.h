@@ -24,8 +24,9 @@ LocalDateTime split_into_fields(TimePoint local);
 // throws std::invalid_argument "Mismatched datetime string: '<text>'" when it does not parse.
 LocalDateTime parse_local_datetime(const std::string &text);
 
-// Renders an instant, floored to the second, as the C library's local time (localtime_r, in
-// the zone that TZ or the system sets); throws std::runtime_error when it cannot.
+// Renders an instant, floored to the second, as the C library's local time: localtime_r, in
+// the zone that the last tzset() read (mktime runs one). Throws std::runtime_error when the
+// C library cannot render it.
 LocalDateTime local_fields_of(TimePoint instant);
 
 } // namespace qorv

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -124,21 +126,51 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseRejects,
                                          "2023-06-21 12:60:00", "2023-06-21 12:30:60",
                                          "2023-06-21 12:30"));
 
-// Renders in the zone that TZ names, as mktime does, not only in /etc/localtime's zone.
-TEST(LocalFields, FollowTheZoneThatTzNames) {
-    const char *saved = std::getenv("TZ");
-    const std::string restore = saved != nullptr ? saved : "";
-    setenv("TZ", ":Asia/Tokyo", 1);
-    // 2023-06-21 03:00:00 UTC is 12:00 in Tokyo (UTC+9, no daylight saving).
-    const auto instant = TimePoint{Ticks{(seconds_at_new_year(2023) + 171 * 86400 + 3 * 3600) *
-                                         ticks_per_second}};
-    const LocalDateTime fields = qorv::local_fields_of(instant);
-    if (saved != nullptr) {
-        setenv("TZ", restore.c_str(), 1);
-    } else {
-        unsetenv("TZ");
+// The C library renders the instant, so every form of TZ counts, and a zone's daylight-saving
+// rule holds beyond its last listed transition.
+struct ZoneCase {
+    const char *tz;
+    std::int64_t utc_seconds;
+    LocalDateTime expected;
+};
+
+class LocalFields : public testing::TestWithParam<ZoneCase> {
+  protected:
+    void SetUp() override {
+        const char *saved = std::getenv("TZ");
+        saved_ = saved != nullptr ? std::optional<std::string>{saved} : std::nullopt;
     }
-    EXPECT_EQ(fields, (LocalDateTime{2023, 6, 21, 12, 0, 0}));
+    void TearDown() override {
+        if (saved_) {
+            setenv("TZ", saved_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST_P(LocalFields, FollowTz) {
+    setenv("TZ", GetParam().tz, 1);
+    tzset();
+    const auto instant = TimePoint{Ticks{GetParam().utc_seconds * ticks_per_second + 9999999}};
+    EXPECT_EQ(qorv::local_fields_of(instant), GetParam().expected);
 }
+
+// 2023-06-21 03:00:00 UTC, and 2038-07-01 18:00:00 UTC (summer time in Denver: 12:00 MDT).
+const std::int64_t june_2023 = seconds_at_new_year(2023) + 171 * 86400 + 3 * 3600;
+const std::int64_t july_2038 = seconds_at_new_year(2038) + 181 * 86400 + 18 * 3600;
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalFields,
+    testing::Values(ZoneCase{":Asia/Tokyo", june_2023, {2023, 6, 21, 12, 0, 0}},
+                    ZoneCase{":/usr/share/zoneinfo/Asia/Tokyo", june_2023, {2023, 6, 21, 12, 0, 0}},
+                    ZoneCase{"JST-9", june_2023, {2023, 6, 21, 12, 0, 0}},
+                    ZoneCase{"EST5EDT,M3.2.0,M11.1.0", june_2023, {2023, 6, 20, 23, 0, 0}},
+                    ZoneCase{"America/Denver", july_2038, {2038, 7, 1, 12, 0, 0}},
+                    ZoneCase{"UTC", -1, {1969, 12, 31, 23, 59, 59}}));
 
 } // namespace

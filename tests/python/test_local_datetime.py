@@ -134,28 +134,68 @@ class DatetimeSetter(unittest.TestCase):
 
 
 class ZoneFromTheEnvironment(unittest.TestCase):
-    """TZ decides the zone for mktime; the rendering must use the same zone."""
+    """The C library makes the instant and renders it back, so the stored fields are the ones
+    Python's time module (the same C library) gives, for every form of TZ."""
+
+    ZONES = [None, "UTC", "Europe/Berlin", ":America/Denver", "Asia/Kolkata",
+             "Australia/Lord_Howe", ":/usr/share/zoneinfo/Asia/Tokyo", "JST-9",
+             "EST5EDT,M3.2.0,M11.1.0", "posix/Europe/Berlin", "right/America/New_York"]
+    VALUES = [datetime.datetime(1, 1, 1), datetime.datetime(100, 7, 4, 3, 2, 1),
+              datetime.datetime(1600, 6, 21, 12), datetime.datetime(1677, 9, 20, 23, 59, 59),
+              datetime.datetime(1893, 4, 1, 0, 5), datetime.datetime(1969, 12, 31, 23, 59, 59),
+              datetime.datetime(2023, 3, 26, 2, 30), datetime.datetime(2023, 11, 5, 1, 30),
+              datetime.datetime(2023, 6, 21, 12, 30, 45, 999999),
+              datetime.datetime(2038, 7, 1, 12), datetime.datetime(2262, 4, 12),
+              datetime.datetime(2500, 8, 15, 13, 14, 15), datetime.datetime(9999, 12, 31, 23, 59, 59),
+              datetime.date(5000, 1, 1), datetime.date(1582, 10, 10), datetime.time(12, 30, 5),
+              datetime.time(23, 59, 59, 999999)]
 
     def setUp(self):
         self.saved = os.environ.get("TZ")
 
     def tearDown(self):
-        if self.saved is None:
+        self.use_zone(self.saved)
+
+    @staticmethod
+    def use_zone(zone):
+        if zone is None:
             os.environ.pop("TZ", None)
         else:
-            os.environ["TZ"] = self.saved
+            os.environ["TZ"] = zone
         time.tzset()
 
-    def test_wall_clock_survives_in_any_zone(self):
-        for zone in ("Europe/Berlin", ":America/Denver", "Asia/Kolkata", "UTC"):
-            with self.subTest(zone=zone):
-                os.environ["TZ"] = zone
-                time.tzset()
-                obj = Algorithm()
-                obj.set_local_datetime(datetime.datetime(2023, 6, 21, 12, 0, 0))
-                self.assertEqual(obj.get_local_datetime(), [2023, 6, 21, 12, 0, 0])
-                obj.set_local_datetime(datetime.datetime(2023, 1, 21, 12, 0, 0))
-                self.assertEqual(obj.get_local_datetime(), [2023, 1, 21, 12, 0, 0])
+    @staticmethod
+    def oracle(value):
+        if isinstance(value, datetime.time):
+            value = datetime.datetime.combine(datetime.date(1970, 1, 1), value)
+        try:
+            return list(time.localtime(time.mktime(value.timetuple()))[:6])
+        except (OverflowError, ValueError):
+            return None  # beyond what the C library represents
+
+    def test_stored_fields_equal_the_c_librarys_rendering(self):
+        for zone in self.ZONES:
+            self.use_zone(zone)
+            for value in self.VALUES:
+                expected = self.oracle(value)
+                if expected is None:
+                    continue
+                with self.subTest(zone=zone, value=value):
+                    obj = Algorithm()
+                    obj.set_local_datetime(value)
+                    self.assertEqual(obj.get_local_datetime(), expected)
+
+    def test_wall_clock_survives_away_from_daylight_saving_changes(self):
+        for zone in ("Europe/Berlin", ":America/Denver", "Asia/Kolkata", "UTC", "JST-9",
+                     "EST5EDT,M3.2.0,M11.1.0"):
+            self.use_zone(zone)
+            for fields in ([2023, 6, 21, 12, 0, 0], [2023, 1, 21, 12, 0, 0],
+                           [2038, 7, 1, 12, 0, 0], [1600, 6, 21, 12, 0, 0],
+                           [9999, 12, 31, 23, 59, 59]):
+                with self.subTest(zone=zone, fields=fields):
+                    obj = Algorithm()
+                    obj.set_local_datetime(datetime.datetime(*fields))
+                    self.assertEqual(obj.get_local_datetime(), fields)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,280 @@
+"""Legal but hostile Python programs: each runs in a child interpreter, so a crash fails its
+own case; the child prints what the calls gave, and the case compares that."""
+import os
+import subprocess
+import sys
+import textwrap
+import unittest
+
+# Every child starts with this: `attempt` gives a call's outcome as one line of text.
+PRELUDE = """
+import datetime, gc, pickle, sys
+import _qorv
+from _qorv import Algorithm, SPACalculator
+
+def attempt(call):
+    try:
+        result = call()
+    except BaseException as error:
+        return f"{type(error).__name__}: {error}"
+    return f"ok {result!r}"
+"""
+
+
+def run_child(program):
+    """The child's output lines, after checking that it ended normally."""
+    done = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(program)],
+                          capture_output=True, text=True, env=os.environ, timeout=120)
+    if done.returncode != 0:
+        raise AssertionError(f"the child ended with {done.returncode}:\n{done.stderr}")
+    return done.stdout.splitlines()
+
+
+class HostileCase(unittest.TestCase):
+    def check_cases(self, cases):
+        """cases: (label, program, expected output lines)"""
+        for label, program, expected in cases:
+            with self.subTest(label):
+                self.assertEqual(run_child(program), expected)
+
+
+class SixFieldsReadOnce(HostileCase):
+    def test_a_sequence_that_changes_its_length(self):
+        self.check_cases([
+            ("length 6 then 4000: six items read, nothing past them", """
+                class Shifty:
+                    calls = 0
+                    def __len__(self):
+                        Shifty.calls += 1
+                        return 6 if Shifty.calls % 2 else 4000
+                    def __getitem__(self, i):
+                        if i >= 4000: raise IndexError(i)
+                        return 0x41414141
+                c = SPACalculator()
+                print(attempt(lambda: c.set_local_datetime(Shifty())))
+                print(c.get_local_datetime() == [0x41414141] * 6, Shifty.calls)
+            """, ["ok None", "True 1"]),
+            ("length 6 then 1: no fields that were never given", """
+                class Shrinking:
+                    size = 6
+                    def __len__(self):
+                        size, Shrinking.size = Shrinking.size, 1
+                        return size
+                    def __getitem__(self, i):
+                        if i >= Shrinking.size: raise IndexError(i)
+                        return 2003
+                c = SPACalculator()
+                print(attempt(lambda: c.set_local_datetime(Shrinking())).split(":")[0])
+                print(c.get_local_datetime(), c.has_set_local_datetime())
+            """, ["TypeError", "[0, 0, 0, 0, 0, 0] False"]),
+            ("__len__ or __getitem__ raising: no match", """
+                class BadLength:
+                    def __len__(self): raise KeyError("len")
+                    def __getitem__(self, i): return 1
+                class BadItem:
+                    def __len__(self): return 6
+                    def __getitem__(self, i): raise KeyError(i)
+                c = SPACalculator()
+                for value in (BadLength(), BadItem()):
+                    print(attempt(lambda: c.set_local_datetime(value)).split(":")[0])
+                print(c.has_set_local_datetime())
+            """, ["TypeError", "TypeError", "False"]),
+        ])
+
+
+class OwnReferencesWhileConverting(HostileCase):
+    def test_dict_emptied_by_a_value(self):
+        self.check_cases([
+            ("__float__ empties the dict and raises", """
+                class Evil:
+                    def __float__(self):
+                        d.clear(); raise TypeError("no")
+                d = {"latitude": Evil()}
+                c = SPACalculator()
+                print(attempt(lambda: c.set_observatory(d)).split(":")[0])
+                print(c.get_observatory(), c.has_set_observatory())
+            """, ["TypeError", "{} False"]),
+            ("__float__ empties the dict and converts: the whole dict as given", """
+                class Evil:
+                    def __float__(self):
+                        d.clear(); gc.collect(); return 5.0
+                d = {"latitude": Evil(), "longitude": 7, "pressure": 1013.25}
+                c = SPACalculator()
+                print(attempt(lambda: c.set_observatory(d)))
+                print(c.get_observatory())
+            """, ["ok None", "{'latitude': 5.0, 'longitude': 7.0, 'pressure': 1013.25}"]),
+            ("keyword form: the call's own dict emptied through gc", """
+                class Evil:
+                    def __float__(self):
+                        for holder in gc.get_referrers(self):
+                            if isinstance(holder, dict): holder.clear()
+                        gc.collect()
+                        return 5.0
+                c = SPACalculator()
+                print(attempt(lambda: c.set_observatory(latitude=Evil(), longitude=2)))
+                print(c.get_observatory() in ({'latitude': 5.0}, {'latitude': 5.0, 'longitude': 2.0}))
+            """, ["ok None", "True"]),
+        ])
+
+
+# Every binding that takes `self`, as a call on `obj`.
+EVERY_BINDING = """
+CALLS = [lambda: obj.has_set_observatory(), lambda: obj.get_observatory(),
+         lambda: obj.set_observatory(latitude=1), lambda: obj.set_observatory({"latitude": 1}),
+         lambda: obj.has_set_local_datetime(), lambda: obj.get_local_datetime(),
+         lambda: obj.set_local_datetime([2003, 10, 17, 12, 30, 30]),
+         lambda: obj.set_local_datetime("2003-10-17 12:30:30"),
+         lambda: obj.set_local_datetime(datetime.datetime(2003, 10, 17)),
+         lambda: obj.name, lambda: obj.calc_sun_position(),
+         lambda: type(obj).__mro__[-3].name.fget(obj),
+         lambda: type(obj).__mro__[-3].calc_sun_position(obj)]
+"""
+
+
+class NativePartNeverBuilt(HostileCase):
+    def test_every_binding_refuses_the_object(self):
+        refused = "TypeError: _qorv.{}.__init__() was not called on this object"
+        for cls in ("Algorithm", "SPACalculator"):
+            with self.subTest(cls=cls):
+                lines = run_child(EVERY_BINDING + f"""
+obj = {cls}.__new__({cls})
+for call in CALLS:
+    print(attempt(call))
+""")
+                # The last two calls go through the registered base of the object's class.
+                self.assertEqual(lines, [refused.format(cls)] * 13)
+
+    def test_objects_of_subclasses_before_or_without_the_base_init(self):
+        self.check_cases([
+            ("a method called before super().__init__()", """
+                class Early(SPACalculator):
+                    def __init__(self):
+                        print(attempt(lambda: self.calc_sun_position()))
+                        print(attempt(lambda: self.set_observatory(latitude=1)))
+                        super().__init__()
+                print(Early().get_observatory())
+            """, ["TypeError: _qorv.SPACalculator.__init__() was not called on this object"] * 2
+                 + ["{}"]),
+            ("a self kept from an __init__ that never called it", """
+                kept = []
+                class Forgets(Algorithm):
+                    def __init__(self):
+                        kept.append(self)
+                print(attempt(Forgets).split(":")[0])
+                print(attempt(lambda: kept[0].name))
+                print(attempt(lambda: kept[0].set_local_datetime([1, 2, 3, 4, 5, 6])))
+            """, ["TypeError",
+                  "TypeError: _qorv.Algorithm.__init__() was not called on this object",
+                  "TypeError: _qorv.Algorithm.__init__() was not called on this object"]),
+        ])
+
+
+class WrongOrRepeatedInit(HostileCase):
+    def test_init_of_another_class(self):
+        self.check_cases([
+            ("Algorithm.__init__ on an SPACalculator subclass", """
+                class Mixed(SPACalculator):
+                    def __init__(self):
+                        Algorithm.__init__(self)
+                print(attempt(Mixed))
+            """, ["TypeError: _qorv.Algorithm.__init__() cannot build this object; it is "
+                  "built by _qorv.SPACalculator.__init__()"]),
+            ("SPACalculator.__init__ on an Algorithm, a subclass of it, or no object", """
+                class Sub(Algorithm):
+                    pass
+                for obj in (Algorithm(), Algorithm.__new__(Algorithm), Sub(), None, 5):
+                    print(attempt(lambda: SPACalculator.__init__(obj)).split(":")[0])
+            """, ["TypeError"] * 5),
+        ])
+
+    def test_second_init_keeps_the_object(self):
+        self.assertEqual(run_child("""
+            c = SPACalculator()
+            c.set_observatory(latitude=39.742476)
+            c.set_local_datetime([2003, 10, 17, 12, 30, 30])
+            for _ in range(1000):
+                c.__init__()
+                Algorithm.__init__(Algorithm())
+            print(c.get_observatory(), c.get_local_datetime(), c.name)
+            """), ["{'latitude': 39.742476} [2003, 10, 17, 12, 30, 30] SPA"])
+
+
+class Pickling(HostileCase):
+    def test_every_protocol_refuses_cleanly(self):
+        lines = run_child("""
+            class Sub(SPACalculator):
+                pass
+            for obj in (SPACalculator(), Algorithm(), Sub()):
+                for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+                    print(protocol, attempt(lambda: pickle.dumps(obj, protocol)))
+                print(attempt(lambda: obj.__reduce_ex__(0)))
+            """)
+        names = ["_qorv.SPACalculator", "_qorv.Algorithm", "Sub"]
+        expected = []
+        for name in names:
+            message = f"TypeError: cannot pickle '{name}' object"
+            expected += [f"{p} {message}" for p in range(6)] + [message]
+        self.assertEqual(lines, expected)
+
+    def test_the_common_base_cannot_be_instantiated(self):
+        self.assertEqual(run_child("""
+            base = SPACalculator.__mro__[-2]
+            class Direct(base):
+                pass
+            print(attempt(base))
+            print(attempt(Direct))
+            print(attempt(lambda: base.__new__(base)))
+            print(type(SPACalculator()).__name__)
+            """), ["TypeError: cannot create 'pybind11_object' instances",
+                   "TypeError: cannot create 'Direct' instances",
+                   "TypeError: cannot create 'pybind11_object' instances",
+                   "SPACalculator"])
+
+
+class OverrideLookup(HostileCase):
+    def test_a_metaclass_cannot_fake_the_method_resolution_order(self):
+        self.check_cases([
+            ("no override: the pure virtual call", """
+                class Meta(type(Algorithm)):
+                    @property
+                    def __mro__(cls):
+                        return (b"\\x41" * 512,)
+                class Faked(Algorithm, metaclass=Meta):
+                    pass
+                print(attempt(lambda: Faked().name))
+            """, ['RuntimeError: Tried to call pure virtual function "Algorithm::name"']),
+            ("an override is still found", """
+                class Meta(type(SPACalculator)):
+                    @property
+                    def __mro__(cls):
+                        return (b"\\x41" * 512,)
+                class Named(SPACalculator, metaclass=Meta):
+                    def name(self):
+                        return "mine"
+                print(attempt(lambda: SPACalculator.name.fget(Named())))
+            """, ["ok 'mine'"]),
+        ])
+
+    def test_recursion_in_native_code_ends_in_recursion_error(self):
+        recursion = "RecursionError: maximum recursion depth exceeded while calling a Python object"
+        for limit in (None, 8000, 1000000):
+            with self.subTest(limit=limit):
+                lines = run_child(f"""
+                    if {limit!r} is not None:
+                        sys.setrecursionlimit({limit!r})
+                    class NameIsTheProperty(Algorithm):
+                        name = Algorithm.name
+                    class CalcIsAProperty(SPACalculator):
+                        calc_sun_position = property(SPACalculator.calc_sun_position)
+                    calc = CalcIsAProperty()
+                    calc.set_observatory(latitude=1)
+                    calc.set_local_datetime([2003, 10, 17, 12, 30, 30])
+                    print(attempt(lambda: NameIsTheProperty().name))
+                    print(attempt(lambda: SPACalculator.calc_sun_position(calc)))
+                    print(attempt(lambda: SPACalculator().name))
+                    """)
+                self.assertEqual(lines, [recursion, recursion, "ok 'SPA'"])
+
+
+if __name__ == "__main__":
+    unittest.main()
