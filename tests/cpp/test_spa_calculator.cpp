@@ -20,16 +20,22 @@ const qorv::ObservatoryMap worked_example{
     {"pressure", 820.0},      {"temperature", 11.0},   {"atmos_refract", 0.5667}};
 const qorv::LocalDateTime worked_when{2003, 10, 17, 12, 30, 30};
 
-TEST(SpaCalculator, ValueInitialisedOverGarbageStartsAllZero) {
-    alignas(InspectedCalculator) unsigned char storage[sizeof(InspectedCalculator)];
-    std::memset(storage, 0xAB, sizeof storage);
-    const auto *calculator = new (storage) InspectedCalculator();
-    const spa_data zero{};
-    EXPECT_EQ(std::memcmp(&calculator->record(), &zero, sizeof zero), 0);
-    EXPECT_FALSE(calculator->has_set_observatory());
-    EXPECT_FALSE(calculator->has_set_local_datetime());
-    EXPECT_EQ(calculator->name(), "SPA");
-    calculator->~InspectedCalculator();
+// Over storage filled with garbage, a calculator starts with a zero record and nothing set,
+// whether value-initialised (`T()`) or default-initialised (`T`).
+TEST(SpaCalculator, StartsAllZeroOverGarbage) {
+    for (const bool value_initialised : {true, false}) {
+        SCOPED_TRACE(value_initialised ? "value-initialised" : "default-initialised");
+        alignas(InspectedCalculator) unsigned char storage[sizeof(InspectedCalculator)];
+        std::memset(storage, 0xAB, sizeof storage);
+        const auto *calculator = value_initialised ? new (storage) InspectedCalculator()
+                                                   : new (storage) InspectedCalculator;
+        const spa_data zero{};
+        EXPECT_EQ(std::memcmp(&calculator->record(), &zero, sizeof zero), 0);
+        EXPECT_FALSE(calculator->has_set_observatory());
+        EXPECT_FALSE(calculator->has_set_local_datetime());
+        EXPECT_EQ(calculator->name(), "SPA");
+        calculator->~InspectedCalculator();
+    }
 }
 
 TEST(SpaCalculator, EachFieldReachesItsInput) {
