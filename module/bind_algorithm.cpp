@@ -2,7 +2,7 @@
 #include "py_algorithm.h"
 #include "text_argument.h"
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include <pybind11/chrono.h>
 #include <pybind11/stl.h>

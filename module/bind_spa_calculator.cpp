@@ -1,7 +1,7 @@
 #include "bindings.h"
 #include "py_spa_calculator.h"
 
-#include "spa/spa_calculator.h"
+#include "spa_calculator.h"
 
 #include <pybind11/stl.h>
 

@@ -2,7 +2,7 @@
 
 #include "name_override.h"
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>

@@ -2,7 +2,7 @@
 
 #include "name_override.h"
 
-#include "spa/spa_calculator.h"
+#include "spa_calculator.h"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include "spa.h"
 

@@ -1,6 +1,6 @@
 #include "concrete_algorithm.h"
 
-#include "algorithm/local_datetime.h"
+#include "local_datetime.h"
 
 #include <gtest/gtest.h>
 

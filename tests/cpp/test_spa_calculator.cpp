@@ -1,6 +1,6 @@
 #include "counting_allocator.h"
 
-#include "spa/spa_calculator.h"
+#include "spa_calculator.h"
 #include "spa_worked_example_input.h"
 
 #include <gtest/gtest.h>

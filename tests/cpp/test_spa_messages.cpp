@@ -1,4 +1,4 @@
-#include "spa/spa_messages.h"
+#include "spa_messages.h"
 
 #include <gtest/gtest.h>
 
