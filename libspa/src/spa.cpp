@@ -118,7 +118,9 @@ double reduce_to_period(double x, double period) {
 
 double limit_degrees(double angle_deg) { return reduce_to_period(angle_deg, 360.0); } // [0, 360)
 
-double limit_degrees180(double angle_deg) { return reduce_to_period(angle_deg, 180.0); } // [0, 180)
+double limit_degrees180(double angle_deg) { // [0, 180)
+    return reduce_to_period(angle_deg, 180.0);
+}
 
 double limit_degrees180pm(double angle_deg) { // (-180, 180]
     double limited = reduce_to_period(angle_deg, 360.0);
