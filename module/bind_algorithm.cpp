@@ -44,8 +44,8 @@ void bind_algorithm(py::module_ &m) {
         .def("has_set_observatory", on_self(&Algorithm::has_set_observatory))
         .def("get_observatory", on_self(&Algorithm::get_observatory))
         .def("set_observatory", &set_observatory_from_kwargs, set_by_kwargs_doc)
-        .def("set_observatory", on_self(py::overload_cast<const ObservatoryMap &>(
-                                    &Algorithm::set_observatory)),
+        .def("set_observatory",
+             on_self(py::overload_cast<const ObservatoryMap &>(&Algorithm::set_observatory)),
              set_by_dict_doc)
         .def("has_set_local_datetime", on_self(&Algorithm::has_set_local_datetime))
         .def("get_local_datetime", on_self(&Algorithm::get_local_datetime))

@@ -30,8 +30,6 @@ template <class Registered> pybind11::function name_override(const Registered *s
 }
 
 // Converts what a `name` override returned: a str or bytes, or the library's cast error.
-inline std::string name_from(const pybind11::object &result) {
-    return result.cast<Text>().value;
-}
+inline std::string name_from(const pybind11::object &result) { return result.cast<Text>().value; }
 
 } // namespace qorv

@@ -18,14 +18,14 @@ struct InspectedCalculator : qorv::SPACalculator {
 // The worked example's record as the calculator's observatory and local date-time.
 const spa_data golden = worked_example_input(SPA_ZA);
 const qorv::ObservatoryMap worked_example{
-    {"longitude", golden.longitude}, {"latitude", golden.latitude},
-    {"elevation", golden.elevation}, {"timezone", golden.timezone},
-    {"delta_ut1", golden.delta_ut1}, {"delta_t", golden.delta_t},
-    {"pressure", golden.pressure},   {"temperature", golden.temperature},
+    {"longitude", golden.longitude},        {"latitude", golden.latitude},
+    {"elevation", golden.elevation},        {"timezone", golden.timezone},
+    {"delta_ut1", golden.delta_ut1},        {"delta_t", golden.delta_t},
+    {"pressure", golden.pressure},          {"temperature", golden.temperature},
     {"atmos_refract", golden.atmos_refract}};
-const qorv::LocalDateTime worked_when{
-    std::uint32_t(golden.year), std::uint32_t(golden.month),  std::uint32_t(golden.day),
-    std::uint32_t(golden.hour), std::uint32_t(golden.minute), std::uint32_t(golden.second)};
+const qorv::LocalDateTime worked_when{std::uint32_t(golden.year),   std::uint32_t(golden.month),
+                                      std::uint32_t(golden.day),    std::uint32_t(golden.hour),
+                                      std::uint32_t(golden.minute), std::uint32_t(golden.second)};
 
 // Over storage filled with garbage, a calculator starts with a zero record and nothing set,
 // whether value-initialised (`T()`) or default-initialised (`T`).
