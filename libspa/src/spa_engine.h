@@ -7,7 +7,7 @@
 
 namespace qorv::libspa {
 
-// The one pi of the library, for every conversion between degrees and radians.
+// pi, for every conversion between degrees and radians in the library and its tests.
 inline constexpr double pi = 3.1415926535897932384626433832795028841971;
 
 // The two large sums of the algorithm at one instant.
