@@ -13,8 +13,8 @@ namespace qorv {
 // observatory and the local date-time) and declares the two operations an algorithm supplies.
 // Values are stored unchecked; a computation tests their ranges.
 //
-// No constructor is declared: objects are value-initialised, so a derived class's members
-// start zeroed.
+// No constructor is declared: every member has its default member initialiser, so an object
+// starts with nothing set however it is initialised.
 class Algorithm {
   public:
     virtual ~Algorithm() = default;

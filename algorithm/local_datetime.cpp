@@ -44,12 +44,14 @@ LocalDateTime local_fields_of(TimePoint instant) {
     // follow TZ in every form it takes (zone names, paths, POSIX rules) and a zone's rule
     // beyond its last listed transition. localtime_r works in the zone of the last tzset(),
     // which mktime has just run; asking again would read the zone file a second time.
-    const std::time_t seconds = date::floor<std::chrono::seconds>(instant).time_since_epoch().count();
+    const std::time_t seconds =
+        date::floor<std::chrono::seconds>(instant).time_since_epoch().count();
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {
-        throw std::runtime_error("Cannot render the instant as local time: " +
-                                 std::to_string(seconds) + " seconds since 1970 is outside "
-                                 "the C library's range");
+        throw std::runtime_error(
+            "Cannot render the instant as local time: " + std::to_string(seconds) +
+            " seconds since 1970 is outside "
+            "the C library's range");
     }
     return {static_cast<std::uint32_t>(local.tm_year + 1900),
             static_cast<std::uint32_t>(local.tm_mon + 1),

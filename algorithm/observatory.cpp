@@ -2,8 +2,8 @@
 
 namespace qorv {
 
-const std::vector<std::string> OBS_FIELDS{"longitude", "latitude",  "elevation",
-                                          "timezone",  "delta_ut1", "delta_t",
+const std::vector<std::string> OBS_FIELDS{"longitude", "latitude",    "elevation",
+                                          "timezone",  "delta_ut1",   "delta_t",
                                           "pressure",  "temperature", "atmos_refract"};
 
 } // namespace qorv

@@ -6,19 +6,22 @@ repeats), next to the SPA library's own figure from bench_spa when it is given:
 import argparse
 import datetime
 import json
+import os
 import subprocess
+import sys
 import tempfile
 import timeit
 
 import _qorv
 
-OBSERVATORY = dict(longitude=-105.1786, latitude=39.742476, elevation=1830.14, timezone=-7.0,
-                   delta_ut1=0.0, delta_t=67.0, pressure=820.0, temperature=11.0,
-                   atmos_refract=0.5667)
+# The worked example comes from the tests' helper.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "python"))
+from worked_example import OBSERVATORY, WHEN, WHEN_TEXT
 
 SETUP = {
-    "calc": None, "fields": [2003, 10, 17, 12, 30, 30], "text": "2003-10-17 12:30:30",
-    "when": datetime.datetime(2003, 10, 17, 12, 30, 30), "observatory": OBSERVATORY,
+    "calc": None, "fields": WHEN, "text": WHEN_TEXT, "when": datetime.datetime(*WHEN),
+    "observatory": OBSERVATORY,
 }
 
 STATEMENTS = [

@@ -4,12 +4,15 @@ process's resident memory grew. Run with the built module on PYTHONPATH:
     PYTHONPATH=build/python python3.10 bench/soak_memory.py [count]
 """
 import gc
+import os
 import sys
 
 import _qorv
 
-OBSERVATORY = dict(longitude=-105.1786, latitude=39.742476, elevation=1830.14, timezone=-7,
-                   delta_ut1=0, delta_t=67, pressure=820, temperature=11, atmos_refract=0.5667)
+# The worked example comes from the tests' helper.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "python"))
+from worked_example import OBSERVATORY, WHEN, WHEN_TEXT
 
 
 def resident_kib():
@@ -25,12 +28,12 @@ def soak(count):
     calc = _qorv.SPACalculator()
     calc.set_observatory(OBSERVATORY)
     for i in range(count):
-        calc.set_local_datetime([2003, 10, 17, i % 24, i % 60, i % 60])
+        calc.set_local_datetime(WHEN[:3] + [i % 24, i % 60, i % 60])
         calc.calc_sun_position()
         if i % 10 == 0:
             fresh = Subclass()
             fresh.set_observatory(**OBSERVATORY)
-            fresh.set_local_datetime("2003-10-17 12:30:30")
+            fresh.set_local_datetime(WHEN_TEXT)
             fresh.me = fresh
             fresh.calc_sun_position()
             try:

@@ -6,7 +6,7 @@
 #include "six_fields_argument.h"
 #include "text_argument.h"
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include <pybind11/stl.h>
 

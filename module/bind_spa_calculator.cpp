@@ -2,7 +2,7 @@
 #include "init_binding.h"
 #include "py_spa_calculator.h"
 
-#include "spa/spa_calculator.h"
+#include "spa_calculator.h"
 
 #include <pybind11/stl.h>
 

@@ -42,7 +42,8 @@ void build_native_part(py::handle object, const std::type_info &registered,
 void run_as_plain_method(py::handle function) {
     const py::handle callable = py::detail::get_function(function);
     py::handle capsule{PyCFunction_GET_SELF(callable.ptr())};
-    auto *record = py::reinterpret_borrow<py::capsule>(capsule).get_pointer<py::detail::function_record>();
+    auto *record =
+        py::reinterpret_borrow<py::capsule>(capsule).get_pointer<py::detail::function_record>();
     record->is_constructor = false;
 }
 

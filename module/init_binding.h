@@ -8,9 +8,7 @@
 namespace qorv {
 
 // The object whose __init__ runs: any instance of the class registered for `C`.
-template <class C> struct Initialising {
-    pybind11::handle object;
-};
+template <class C> struct Initialising { pybind11::handle object; };
 
 // Builds the native part of `object` for the class registered as `registered`, made by
 // `make(exactly)` (`exactly`: the object's type is that registered class itself). A second

@@ -57,7 +57,8 @@ bool called_from_own_override(py::handle self, const char *operation) {
     const auto frame_ref = py::reinterpret_steal<py::object>(reinterpret_cast<PyObject *>(frame));
     PyCodeObject *code = PyFrame_GetCode(frame);
     const auto code_ref = py::reinterpret_steal<py::object>(reinterpret_cast<PyObject *>(code));
-    if (code->co_argcount == 0 || PyUnicode_CompareWithASCIIString(code->co_name, operation) != 0) {
+    if (code->co_argcount == 0 ||
+        PyUnicode_CompareWithASCIIString(code->co_name, operation) != 0) {
         return false;
     }
     PyObject *locals = PyEval_GetLocals();

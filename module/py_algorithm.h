@@ -3,7 +3,7 @@
 #include "override_dispatch.h"
 #include "text_argument.h"
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>

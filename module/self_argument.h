@@ -10,9 +10,7 @@ namespace qorv {
 // never built (made by __new__ alone, or used in a subclass's __init__ before the base
 // __init__ ran) is refused with a TypeError: the library would otherwise hand the binding
 // freshly allocated, unconstructed storage as the object.
-template <class C> struct Self {
-    C &object;
-};
+template <class C> struct Self { C &object; };
 
 // Throws a TypeError naming the __init__ that was not called when `object`, an instance of
 // the class registered for `registered`, has no native part. Anything that is not such an

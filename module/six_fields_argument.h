@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithm/local_datetime.h"
+#include "local_datetime.h"
 
 #include <pybind11/pybind11.h>
 

@@ -7,8 +7,9 @@
 #                                   QORV_FUZZ_SECONDS seconds (default 60, build-fuzz/), and
 #                                   the C++ test binaries under valgrind's memcheck
 #
-# CI=true turns compiler warnings into errors. The plain suite always runs last, so CTest's
-# summary is the closing line.
+# The suites include the clang-format check of the C++ files where clang-format 14 is
+# installed; --reliability installs it. CI=true turns compiler warnings into errors. The plain
+# suite always runs last, so CTest's summary is the closing line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,7 @@ for argument in "$@"; do
 done
 
 if $reliability; then
-  scripts/bootstrap.sh clang libclang-rt-14-dev valgrind
+  scripts/bootstrap.sh clang libclang-rt-14-dev valgrind clang-format
 else
   scripts/bootstrap.sh
 fi

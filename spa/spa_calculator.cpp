@@ -16,12 +16,15 @@ struct ObservatoryInput {
 };
 
 // The record's input for each observatory field, in the map's byte-wise key order.
-constexpr ObservatoryInput inputs_in_key_order[] = {
-    {"atmos_refract", &spa_data::atmos_refract}, {"delta_t", &spa_data::delta_t},
-    {"delta_ut1", &spa_data::delta_ut1},         {"elevation", &spa_data::elevation},
-    {"latitude", &spa_data::latitude},           {"longitude", &spa_data::longitude},
-    {"pressure", &spa_data::pressure},           {"temperature", &spa_data::temperature},
-    {"timezone", &spa_data::timezone}};
+constexpr ObservatoryInput inputs_in_key_order[] = {{"atmos_refract", &spa_data::atmos_refract},
+                                                    {"delta_t", &spa_data::delta_t},
+                                                    {"delta_ut1", &spa_data::delta_ut1},
+                                                    {"elevation", &spa_data::elevation},
+                                                    {"latitude", &spa_data::latitude},
+                                                    {"longitude", &spa_data::longitude},
+                                                    {"pressure", &spa_data::pressure},
+                                                    {"temperature", &spa_data::temperature},
+                                                    {"timezone", &spa_data::timezone}};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include "spa.h"
 
@@ -12,8 +12,8 @@ namespace qorv {
 // Computes the sun's topocentric zenith and azimuth (eastward from north) and the Julian day
 // with the SPA library, from the observatory and the local date-time.
 //
-// No constructor is declared: a value-initialised calculator starts with every field of its
-// record zero, and slope and azimuth rotation stay 0.0 for its whole life.
+// The record starts with every field zero however the calculator is initialised (its default
+// member initialiser), and slope and azimuth rotation stay 0.0 for its whole life.
 class SPACalculator : public Algorithm {
   public:
     std::string name() const override;
@@ -25,7 +25,7 @@ class SPACalculator : public Algorithm {
     std::vector<double> calc_sun_position() override;
 
   protected:
-    spa_data spa_;
+    spa_data spa_{};
 };
 
 } // namespace qorv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithm/observatory.h"
+#include "observatory.h"
 
 #include "spa.h"
 

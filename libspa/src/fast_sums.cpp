@@ -149,7 +149,7 @@ template <int lanes> QORV_INLINE void earth_terms(double jme, int first, term_va
 template <int lanes>
 QORV_INLINE void nutation_terms(double jce, const double x_deg[5], int first, term_values &t) {
     using V = typename vec<lanes>::real;
-    const double degree = 3.1415926535897932384626433832795028841971 / 180.0;
+    const double degree = pi / 180.0;
     V argument_deg = V{} + x_deg[0] * load<V>(&terms::nutation_y0[first]);
     argument_deg += x_deg[1] * load<V>(&terms::nutation_y1[first]);
     argument_deg += x_deg[2] * load<V>(&terms::nutation_y2[first]);

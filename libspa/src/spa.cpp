@@ -28,8 +28,6 @@
 namespace qorv::libspa {
 namespace {
 
-constexpr double pi = 3.1415926535897932384626433832795028841971;
-
 // ---------------------------------------------------------------------------------------
 // Degree-based trigonometry: the unit boundary.
 
@@ -120,7 +118,9 @@ double reduce_to_period(double x, double period) {
 
 double limit_degrees(double angle_deg) { return reduce_to_period(angle_deg, 360.0); } // [0, 360)
 
-double limit_degrees180(double angle_deg) { return reduce_to_period(angle_deg, 180.0); } // [0, 180)
+double limit_degrees180(double angle_deg) { // [0, 180)
+    return reduce_to_period(angle_deg, 180.0);
+}
 
 double limit_degrees180pm(double angle_deg) { // (-180, 180]
     double limited = reduce_to_period(angle_deg, 360.0);
@@ -832,6 +832,17 @@ template <class Ops> void calculate_checked(spa_data *spa, periodic_sums_kernel 
     }
 }
 
+// The input checks, then the steps the Ops way with the given sums: the one body of
+// spa_calculate and calculate_textbook.
+template <class Ops> int calculate(spa_data *spa, periodic_sums_kernel kernel) {
+    const int rc = validate_inputs(*spa);
+    if (rc != 0) {
+        return rc;
+    }
+    calculate_checked<Ops>(spa, kernel);
+    return 0;
+}
+
 // Inputs far outside the physical range, where the published procedure's own rounding is
 // amplified by many orders of magnitude, so that results depend on the last bit of every
 // intermediate: a temperature within a few degrees of absolute zero (the refraction factor
@@ -864,35 +875,16 @@ double julian_day(int year, int month, int day, int hour, int minute, double sec
     return jd;
 }
 
-int calculate_with(spa_data *spa, periodic_sums_kernel kernel, operations ops) {
-    const int rc = validate_inputs(*spa);
-    if (rc != 0) {
-        return rc;
-    }
-    if (ops == operations::published) {
-        calculate_checked<published_operations>(spa, kernel);
-    } else {
-        calculate_checked<shortcut_operations>(spa, kernel);
-    }
-    return 0;
-}
-
 int calculate_textbook(spa_data *spa) {
-    return calculate_with(spa, textbook_periodic_sums, operations::published);
+    return calculate<published_operations>(spa, textbook_periodic_sums);
 }
 
 } // namespace qorv::libspa
 
 extern "C" int spa_calculate(spa_data *spa) {
     using namespace qorv::libspa;
-    const int rc = validate_inputs(*spa);
-    if (rc != 0) {
-        return rc;
-    }
     if (rounding_sensitive(*spa)) {
-        calculate_checked<published_operations>(spa, textbook_periodic_sums);
-    } else {
-        calculate_checked<shortcut_operations>(spa, library_periodic_sums);
+        return calculate_textbook(spa);
     }
-    return 0;
+    return calculate<shortcut_operations>(spa, library_periodic_sums);
 }

@@ -7,6 +7,9 @@
 
 namespace qorv::libspa {
 
+// pi, for every conversion between degrees and radians in the library and its tests.
+inline constexpr double pi = 3.1415926535897932384626433832795028841971;
+
 // The two large sums of the algorithm at one instant.
 struct periodic_sums {
     // Raw sums of the thirteen earth periodic series, indexed by terms::series:
@@ -28,14 +31,6 @@ void library_periodic_sums(double jme, double jce, const double x_deg[5], period
 // The textbook evaluation (textbook_sums.cpp): every earth periodic term with its own libm
 // cosine, every nutation term with its own sine and cosine, summed in table order.
 void textbook_periodic_sums(double jme, double jce, const double x_deg[5], periodic_sums *sums);
-
-// The two ways through the steps (spa.cpp): published operations (every sine and cosine from
-// its degree value, as the published procedure) or shortcuts (identities where the values are
-// at hand).
-enum class operations { published, shortcut };
-
-// spa_calculate with the given evaluation of the sums and way through the steps.
-int calculate_with(spa_data *spa, periodic_sums_kernel kernel, operations ops);
 
 // The published procedure with the textbook sums: NREL's own figures (bit for bit on its
 // reference tables, but for a few intermediates one ulp off).

@@ -27,8 +27,7 @@ void textbook_periodic_sums(double jme, double jce, const double x_deg[5], perio
         for (int j = 0; j < 5; ++j) {
             argument_deg += x_deg[j] * y[j][i];
         }
-        const double argument_rad =
-            (3.1415926535897932384626433832795028841971 / 180.0) * argument_deg;
+        const double argument_rad = (pi / 180.0) * argument_deg;
         sum_psi += (terms::nutation_a[i] + terms::nutation_b[i] * jce) * std::sin(argument_rad);
         sum_epsilon +=
             (terms::nutation_c[i] + terms::nutation_d[i] * jce) * std::cos(argument_rad);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 // The smallest concrete algorithm, to exercise the base class's state from C++.
 struct ConcreteAlgorithm : qorv::Algorithm {

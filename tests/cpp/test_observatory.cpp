@@ -6,12 +6,12 @@
 #include <optional>
 #include <stdexcept>
 
-using qorv::ObservatoryMap;
 using qorv::OBS_FIELDS;
+using qorv::ObservatoryMap;
 
 TEST(ObsFields, NineNamesInOrder) {
-    const std::vector<std::string> expected{"longitude", "latitude",  "elevation",
-                                            "timezone",  "delta_ut1", "delta_t",
+    const std::vector<std::string> expected{"longitude", "latitude",    "elevation",
+                                            "timezone",  "delta_ut1",   "delta_t",
                                             "pressure",  "temperature", "atmos_refract"};
     EXPECT_EQ(OBS_FIELDS, expected);
 }

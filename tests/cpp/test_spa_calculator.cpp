@@ -1,9 +1,11 @@
 #include "counting_allocator.h"
 
-#include "spa/spa_calculator.h"
+#include "spa_calculator.h"
+#include "spa_worked_example_input.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -13,23 +15,34 @@ struct InspectedCalculator : qorv::SPACalculator {
     const spa_data &record() const { return spa_; }
 };
 
-// Golden, Colorado, 2003-10-17 12:30:30 local standard time.
+// The worked example's record as the calculator's observatory and local date-time.
+const spa_data golden = worked_example_input(SPA_ZA);
 const qorv::ObservatoryMap worked_example{
-    {"longitude", -105.1786}, {"latitude", 39.742476}, {"elevation", 1830.14},
-    {"timezone", -7.0},       {"delta_ut1", 0.0},      {"delta_t", 67.0},
-    {"pressure", 820.0},      {"temperature", 11.0},   {"atmos_refract", 0.5667}};
-const qorv::LocalDateTime worked_when{2003, 10, 17, 12, 30, 30};
+    {"longitude", golden.longitude},        {"latitude", golden.latitude},
+    {"elevation", golden.elevation},        {"timezone", golden.timezone},
+    {"delta_ut1", golden.delta_ut1},        {"delta_t", golden.delta_t},
+    {"pressure", golden.pressure},          {"temperature", golden.temperature},
+    {"atmos_refract", golden.atmos_refract}};
+const qorv::LocalDateTime worked_when{std::uint32_t(golden.year),   std::uint32_t(golden.month),
+                                      std::uint32_t(golden.day),    std::uint32_t(golden.hour),
+                                      std::uint32_t(golden.minute), std::uint32_t(golden.second)};
 
-TEST(SpaCalculator, ValueInitialisedOverGarbageStartsAllZero) {
-    alignas(InspectedCalculator) unsigned char storage[sizeof(InspectedCalculator)];
-    std::memset(storage, 0xAB, sizeof storage);
-    const auto *calculator = new (storage) InspectedCalculator();
-    const spa_data zero{};
-    EXPECT_EQ(std::memcmp(&calculator->record(), &zero, sizeof zero), 0);
-    EXPECT_FALSE(calculator->has_set_observatory());
-    EXPECT_FALSE(calculator->has_set_local_datetime());
-    EXPECT_EQ(calculator->name(), "SPA");
-    calculator->~InspectedCalculator();
+// Over storage filled with garbage, a calculator starts with a zero record and nothing set,
+// whether value-initialised (`T()`) or default-initialised (`T`).
+TEST(SpaCalculator, StartsAllZeroOverGarbage) {
+    for (const bool value_initialised : {true, false}) {
+        SCOPED_TRACE(value_initialised ? "value-initialised" : "default-initialised");
+        alignas(InspectedCalculator) unsigned char storage[sizeof(InspectedCalculator)];
+        std::memset(storage, 0xAB, sizeof storage);
+        const auto *calculator = value_initialised ? new (storage) InspectedCalculator()
+                                                   : new (storage) InspectedCalculator;
+        const spa_data zero{};
+        EXPECT_EQ(std::memcmp(&calculator->record(), &zero, sizeof zero), 0);
+        EXPECT_FALSE(calculator->has_set_observatory());
+        EXPECT_FALSE(calculator->has_set_local_datetime());
+        EXPECT_EQ(calculator->name(), "SPA");
+        calculator->~InspectedCalculator();
+    }
 }
 
 TEST(SpaCalculator, EachFieldReachesItsInput) {
@@ -42,18 +55,18 @@ TEST(SpaCalculator, EachFieldReachesItsInput) {
     EXPECT_NEAR(result[1], 194.340241, 1e-6);
     EXPECT_NEAR(result[2], 2452930.312847, 1e-6);
     const spa_data &spa = calculator.record();
-    EXPECT_EQ(spa.longitude, -105.1786);
-    EXPECT_EQ(spa.latitude, 39.742476);
-    EXPECT_EQ(spa.elevation, 1830.14);
-    EXPECT_EQ(spa.timezone, -7.0);
-    EXPECT_EQ(spa.delta_t, 67.0);
-    EXPECT_EQ(spa.pressure, 820.0);
-    EXPECT_EQ(spa.temperature, 11.0);
-    EXPECT_EQ(spa.atmos_refract, 0.5667);
+    EXPECT_EQ(spa.longitude, golden.longitude);
+    EXPECT_EQ(spa.latitude, golden.latitude);
+    EXPECT_EQ(spa.elevation, golden.elevation);
+    EXPECT_EQ(spa.timezone, golden.timezone);
+    EXPECT_EQ(spa.delta_t, golden.delta_t);
+    EXPECT_EQ(spa.pressure, golden.pressure);
+    EXPECT_EQ(spa.temperature, golden.temperature);
+    EXPECT_EQ(spa.atmos_refract, golden.atmos_refract);
     EXPECT_EQ(spa.slope, 0.0);
     EXPECT_EQ(spa.azm_rotation, 0.0);
     EXPECT_EQ(spa.function, SPA_ZA);
-    EXPECT_EQ(spa.second, 30.0);
+    EXPECT_EQ(spa.second, golden.second);
 }
 
 TEST(SpaCalculator, MissingFieldsAreAddedAsZeroAndPassed) {

@@ -7,84 +7,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "counting_allocator.h"
 #include "spa.h"
 #include "spa_engine.h"
+#include "spa_output_fields.h"
 #include "spa_sample_inputs.h"
 
 namespace {
 
 using qorv::libspa::testing::sample_inputs;
 
-struct output_field {
-    const char *name;
-    double spa_data::*field;
-};
-
-// Every output and intermediate: degrees, except r (AU), epsilon0 (arc-seconds), eot (minutes),
-// jd..jme (days and their fractions), suntransit/sunrise/sunset (hours).
-const output_field output_fields[] = {
-    {"jd", &spa_data::jd},
-    {"jc", &spa_data::jc},
-    {"jde", &spa_data::jde},
-    {"jce", &spa_data::jce},
-    {"jme", &spa_data::jme},
-    {"l", &spa_data::l},
-    {"b", &spa_data::b},
-    {"r", &spa_data::r},
-    {"theta", &spa_data::theta},
-    {"beta", &spa_data::beta},
-    {"x0", &spa_data::x0},
-    {"x1", &spa_data::x1},
-    {"x2", &spa_data::x2},
-    {"x3", &spa_data::x3},
-    {"x4", &spa_data::x4},
-    {"del_psi", &spa_data::del_psi},
-    {"del_epsilon", &spa_data::del_epsilon},
-    {"epsilon0", &spa_data::epsilon0},
-    {"epsilon", &spa_data::epsilon},
-    {"del_tau", &spa_data::del_tau},
-    {"lamda", &spa_data::lamda},
-    {"nu0", &spa_data::nu0},
-    {"nu", &spa_data::nu},
-    {"alpha", &spa_data::alpha},
-    {"delta", &spa_data::delta},
-    {"h", &spa_data::h},
-    {"xi", &spa_data::xi},
-    {"del_alpha", &spa_data::del_alpha},
-    {"delta_prime", &spa_data::delta_prime},
-    {"alpha_prime", &spa_data::alpha_prime},
-    {"h_prime", &spa_data::h_prime},
-    {"e0", &spa_data::e0},
-    {"del_e", &spa_data::del_e},
-    {"e", &spa_data::e},
-    {"eot", &spa_data::eot},
-    {"srha", &spa_data::srha},
-    {"ssha", &spa_data::ssha},
-    {"sta", &spa_data::sta},
-    {"zenith", &spa_data::zenith},
-    {"azimuth_astro", &spa_data::azimuth_astro},
-    {"azimuth", &spa_data::azimuth},
-    {"incidence", &spa_data::incidence},
-    {"suntransit", &spa_data::suntransit},
-    {"sunrise", &spa_data::sunrise},
-    {"sunset", &spa_data::sunset},
-};
-
-// Difference of two values of a field; angles limited to [0, 360) and local hours compared
-// across their wrap.
-double difference(const std::string &name, double a, double b) {
-    double d = std::fabs(a - b);
-    if (name == "l" || name == "theta" || name == "nu0" || name == "alpha" || name == "h" ||
-        name == "azimuth" || name == "azimuth_astro") {
-        d = std::fmin(d, 360.0 - d);
-    } else if (name == "suntransit" || name == "sunrise" || name == "sunset") {
-        d = std::fmin(d, 24.0 - d);
-    }
-    return d;
+// Difference of two values of a field, across the wrap of the angles limited to [0, 360) and
+// of the local hours.
+double difference(quantity kind, double a, double b) {
+    const double d = std::fabs(a - b);
+    const double period = period_of(kind);
+    return period > 0.0 ? std::fmin(d, period - d) : d;
 }
 
 class AgainstTextbook : public testing::TestWithParam<int> {};
@@ -96,8 +36,8 @@ TEST_P(AgainstTextbook, EveryFieldWithin1e9OnTheBenchmarkInputs) {
         spa_data textbook = input;
         ASSERT_EQ(spa_calculate(&fast), 0);
         ASSERT_EQ(qorv::libspa::calculate_textbook(&textbook), 0);
-        for (const output_field &f : output_fields) {
-            const double d = difference(f.name, fast.*f.field, textbook.*f.field);
+        for (const spa_output_field &f : spa_output_fields) {
+            const double d = difference(f.kind, fast.*f.field, textbook.*f.field);
             EXPECT_LE(d, 1e-9) << f.name << " for " << input.year << "-" << input.month << "-"
                                << input.day << " " << input.hour << ":" << input.minute
                                << ", latitude " << input.latitude;

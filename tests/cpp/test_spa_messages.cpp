@@ -1,4 +1,4 @@
-#include "spa/spa_messages.h"
+#include "spa_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,10 @@ TEST_P(SpaMessage, FixedTextThenValue) {
     spa.month = 13;
     spa.second = 60.0;
     const qorv::ObservatoryMap observatory{
-        {"longitude", 200.0}, {"latitude", -90.5},  {"elevation", -7e6},
-        {"timezone", 18.25},  {"delta_ut1", 1.0},   {"delta_t", -8001.0},
+        {"longitude", 200.0}, {"latitude", -90.5},     {"elevation", -7e6},
+        {"timezone", 18.25},  {"delta_ut1", 1.0},      {"delta_t", -8001.0},
         {"pressure", 5001.0}, {"temperature", -274.0}, {"atmos_refract", 5.5}};
-    EXPECT_EQ(qorv::spa_validation_message(GetParam().code, spa, observatory),
-              GetParam().message);
+    EXPECT_EQ(qorv::spa_validation_message(GetParam().code, spa, observatory), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,59 +12,17 @@
 // named in the row's kind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "csv_table.h"
 #include "spa.h"
+#include "spa_engine.h"
+#include "spa_output_fields.h"
 
 namespace {
-
-struct csv_table {
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
-
-    int column(const std::string &name) const {
-        const auto it = std::find(header.begin(), header.end(), name);
-        return it == header.end() ? -1 : static_cast<int>(it - header.begin());
-    }
-};
-
-std::vector<std::string> split_line(const std::string &line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    std::istringstream stream(line);
-    while (std::getline(stream, cell, ',')) {
-        cells.push_back(cell);
-    }
-    if (!line.empty() && line.back() == ',') {
-        cells.emplace_back();
-    }
-    return cells;
-}
-
-csv_table read_csv(const std::string &path) {
-    csv_table table;
-    std::ifstream in(path);
-    std::string line;
-    if (!std::getline(in, line)) {
-        return table;
-    }
-    table.header = split_line(line);
-    while (std::getline(in, line)) {
-        if (!line.empty()) {
-            table.rows.push_back(split_line(line));
-        }
-    }
-    return table;
-}
-
-double number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
 
 // The double inputs, with the code of their check and whether every selector checks them.
 struct double_input {
@@ -123,62 +81,6 @@ const double_input *non_finite_subject(const std::string &label) {
     return nullptr;
 }
 
-enum class comparison { plain, degrees_360, azimuth, julian_day, local_hours };
-
-struct output_column {
-    const char *name;
-    double spa_data::*field;
-    comparison how;
-};
-
-const output_column output_columns[] = {
-    {"zenith", &spa_data::zenith, comparison::plain},
-    {"azimuth", &spa_data::azimuth, comparison::azimuth},
-    {"jd", &spa_data::jd, comparison::julian_day},
-    {"azimuth_astro", &spa_data::azimuth_astro, comparison::azimuth},
-    {"e", &spa_data::e, comparison::plain},
-    {"jde", &spa_data::jde, comparison::julian_day},
-    {"l", &spa_data::l, comparison::degrees_360},
-    {"b", &spa_data::b, comparison::plain},
-    {"r", &spa_data::r, comparison::plain},
-    {"del_psi", &spa_data::del_psi, comparison::plain},
-    {"del_epsilon", &spa_data::del_epsilon, comparison::plain},
-    {"epsilon", &spa_data::epsilon, comparison::plain},
-    {"lamda", &spa_data::lamda, comparison::plain},
-    {"alpha", &spa_data::alpha, comparison::degrees_360},
-    {"delta", &spa_data::delta, comparison::plain},
-    {"h", &spa_data::h, comparison::degrees_360},
-    {"delta_prime", &spa_data::delta_prime, comparison::plain},
-    {"h_prime", &spa_data::h_prime, comparison::plain},
-    {"e0", &spa_data::e0, comparison::plain},
-    {"del_e", &spa_data::del_e, comparison::plain},
-    {"jc", &spa_data::jc, comparison::plain},
-    {"jce", &spa_data::jce, comparison::plain},
-    {"jme", &spa_data::jme, comparison::plain},
-    {"theta", &spa_data::theta, comparison::degrees_360},
-    {"beta", &spa_data::beta, comparison::plain},
-    {"x0", &spa_data::x0, comparison::plain},
-    {"x1", &spa_data::x1, comparison::plain},
-    {"x2", &spa_data::x2, comparison::plain},
-    {"x3", &spa_data::x3, comparison::plain},
-    {"x4", &spa_data::x4, comparison::plain},
-    {"epsilon0", &spa_data::epsilon0, comparison::plain},
-    {"del_tau", &spa_data::del_tau, comparison::plain},
-    {"nu0", &spa_data::nu0, comparison::degrees_360},
-    {"nu", &spa_data::nu, comparison::plain},
-    {"xi", &spa_data::xi, comparison::plain},
-    {"del_alpha", &spa_data::del_alpha, comparison::plain},
-    {"alpha_prime", &spa_data::alpha_prime, comparison::plain},
-    {"incidence", &spa_data::incidence, comparison::plain},
-    {"eot", &spa_data::eot, comparison::plain},
-    {"srha", &spa_data::srha, comparison::plain},
-    {"ssha", &spa_data::ssha, comparison::plain},
-    {"sta", &spa_data::sta, comparison::plain},
-    {"suntransit", &spa_data::suntransit, comparison::local_hours},
-    {"sunrise", &spa_data::sunrise, comparison::local_hours},
-    {"sunset", &spa_data::sunset, comparison::local_hours},
-};
-
 double wrapped(double difference, double period) {
     return difference - period * std::round(difference / period);
 }
@@ -189,20 +91,20 @@ struct judged {
     double tolerance;
 };
 
-judged judge(comparison how, double expected, double actual, double expected_zenith) {
+judged judge(quantity kind, double expected, double actual, double expected_zenith) {
     const double difference = actual - expected;
-    switch (how) {
-    case comparison::degrees_360:
+    switch (kind) {
+    case quantity::limited_degrees:
         return {std::fabs(wrapped(difference, 360.0)), 1e-6};
-    case comparison::azimuth:
+    case quantity::azimuth:
         return {std::fabs(wrapped(difference, 360.0)) *
-                    std::fabs(std::sin(expected_zenith * 3.14159265358979323846 / 180.0)),
+                    std::fabs(std::sin(expected_zenith * qorv::libspa::pi / 180.0)),
                 1e-6};
-    case comparison::julian_day:
+    case quantity::julian_day:
         return {std::fabs(difference), 1e-9};
-    case comparison::local_hours:
+    case quantity::local_hours:
         return {std::fabs(wrapped(difference, 24.0)), 1e-6};
-    case comparison::plain:
+    case quantity::plain:
         break;
     }
     return {std::fabs(difference), 1e-6};
@@ -219,13 +121,13 @@ void check_reference_table(const std::string &file_name) {
     ASSERT_GE(zenith_column, 0);
 
     struct used_column {
-        const output_column *column;
+        const spa_output_field *column;
         int index;
         double largest;
         std::string largest_at;
     };
     std::vector<used_column> used;
-    for (const output_column &column : output_columns) {
+    for (const spa_output_field &column : spa_output_fields) {
         const int index = table.column(column.name);
         if (index >= 0) {
             used.push_back({&column, index, 0.0, ""});
@@ -249,13 +151,13 @@ void check_reference_table(const std::string &file_name) {
 
         spa_data spa{};
         for (const auto &input : int_inputs) {
-            spa.*input.field = static_cast<int>(number(row[table.column(input.name)]));
+            spa.*input.field = static_cast<int>(csv_number(row[table.column(input.name)]));
         }
         for (const double_input &input : double_inputs) {
-            spa.*input.field = number(row[table.column(input.name)]);
+            spa.*input.field = csv_number(row[table.column(input.name)]);
         }
 
-        const int table_rc = static_cast<int>(number(row[rc_column]));
+        const int table_rc = static_cast<int>(csv_number(row[rc_column]));
         int expected_rc = table_rc;
         const double_input *subject = nullptr;
         for (const int column : {case_column, kind_column}) {
@@ -282,9 +184,9 @@ void check_reference_table(const std::string &file_name) {
             continue; // nothing to compare: no outputs in the table or none written
         }
         ++rows_compared;
-        const double expected_zenith = number(row[zenith_column]);
+        const double expected_zenith = csv_number(row[zenith_column]);
         for (used_column &column : used) {
-            const double expected = number(row[column.index]);
+            const double expected = csv_number(row[column.index]);
             const double actual = spa.*column.column->field;
             if (std::isnan(expected) || std::isnan(actual)) {
                 if (std::isnan(expected) != std::isnan(actual)) {
@@ -293,7 +195,7 @@ void check_reference_table(const std::string &file_name) {
                 }
                 continue;
             }
-            const judged j = judge(column.column->how, expected, actual, expected_zenith);
+            const judged j = judge(column.column->kind, expected, actual, expected_zenith);
             if (!(j.difference <= j.tolerance)) {
                 char text[160];
                 std::snprintf(text, sizeof text, ": %s = %.17g, expected %.17g (difference %.3g)",

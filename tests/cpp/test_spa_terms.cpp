@@ -1,36 +1,20 @@
 // The compiled term tables read back equal to the CSVs they are generated from.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "csv_table.h"
 #include "spa_terms.h"
 
 namespace {
 
 using namespace qorv::libspa::terms;
 
+// The rows of a CSV of libspa/tools/, after its header.
 std::vector<std::vector<std::string>> csv_rows(const std::string &file_name) {
-    std::ifstream in(std::string(QORV_LIBSPA_TOOLS_DIR) + "/" + file_name);
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::istringstream stream(line);
-        std::string cell;
-        while (std::getline(stream, cell, ',')) {
-            cells.push_back(cell);
-        }
-        rows.push_back(cells);
-    }
-    return rows;
+    return read_csv(std::string(QORV_LIBSPA_TOOLS_DIR) + "/" + file_name).rows;
 }
-
-double number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
 
 TEST(SpaTermTables, EarthPeriodicTermsEqualTheCsv) {
     const auto rows = csv_rows("earth_periodic_terms.csv");
@@ -42,10 +26,10 @@ TEST(SpaTermTables, EarthPeriodicTermsEqualTheCsv) {
             const auto &row = rows[i];
             ASSERT_EQ(row.size(), 5u);
             EXPECT_EQ(row[0], names[s]) << "row " << i;
-            EXPECT_EQ(number(row[1]), i - series_first[s]) << "row " << i;
-            EXPECT_EQ(earth_a[i], number(row[2])) << "row " << i;
-            EXPECT_EQ(earth_b[i], number(row[3])) << "row " << i;
-            EXPECT_EQ(earth_c[i], number(row[4])) << "row " << i;
+            EXPECT_EQ(csv_number(row[1]), i - series_first[s]) << "row " << i;
+            EXPECT_EQ(earth_a[i], csv_number(row[2])) << "row " << i;
+            EXPECT_EQ(earth_b[i], csv_number(row[3])) << "row " << i;
+            EXPECT_EQ(earth_c[i], csv_number(row[4])) << "row " << i;
         }
     }
 }
@@ -59,9 +43,9 @@ TEST(SpaTermTables, NutationTermsEqualTheCsv) {
     for (int i = 0; i < nutation_term_count; ++i) {
         const auto &row = rows[i];
         ASSERT_EQ(row.size(), 10u);
-        EXPECT_EQ(number(row[0]), i);
+        EXPECT_EQ(csv_number(row[0]), i);
         for (int k = 0; k < 9; ++k) {
-            EXPECT_EQ(columns[k][i], number(row[1 + k])) << "row " << i << " column " << k;
+            EXPECT_EQ(columns[k][i], csv_number(row[1 + k])) << "row " << i << " column " << k;
         }
     }
 }

@@ -2,9 +2,9 @@
 // values or the validation message of one code, never anything else.
 #include "fuzz_input.h"
 
-#include "algorithm/observatory.h"
-#include "spa/spa_calculator.h"
-#include "spa/spa_messages.h"
+#include "observatory.h"
+#include "spa_calculator.h"
+#include "spa_messages.h"
 
 #include <stdexcept>
 #include <string>

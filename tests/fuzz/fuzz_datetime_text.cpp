@@ -2,7 +2,7 @@
 // unchanged text, or six fields that, written back in the same format, parse to themselves.
 #include "fuzz_input.h"
 
-#include "algorithm/algorithm.h"
+#include "algorithm.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -12,8 +12,8 @@
 namespace {
 
 bool finite_inputs(const spa_data &spa) {
-    const double used[] = {spa.second,    spa.delta_ut1, spa.delta_t,   spa.timezone,
-                           spa.longitude, spa.latitude,  spa.elevation, spa.pressure,
+    const double used[] = {spa.second,      spa.delta_ut1,    spa.delta_t,   spa.timezone,
+                           spa.longitude,   spa.latitude,     spa.elevation, spa.pressure,
                            spa.temperature, spa.atmos_refract};
     for (const double value : used) {
         if (!std::isfinite(value)) {

@@ -4,8 +4,12 @@ The byte layout is that of fuzz_input.h: a mode byte, then the value's bytes.
 """
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "python"))
+import worked_example  # the tests' helper, on the path just added
+
 RAW = 0  # mode: the value's own bit pattern
 
 
@@ -26,14 +30,16 @@ def write(target, name, data):
         seed.write(data)
 
 
-# The worked example: 2003-10-17 12:30:30, Golden, Colorado.
-OBSERVATORY = [-105.1786, 39.742476, 1830.14, -7.0, 0.0, 67.0, 820.0, 11.0, 0.5667]
-DATE = [2003, 10, 17, 12, 30]
+# The worked example: 2003-10-17 12:30:30, Golden, Colorado; the observatory in the order of
+# OBS_FIELDS, as fuzz_calculator reads it.
+OBSERVATORY = list(worked_example.OBSERVATORY.values())
+DATE = worked_example.WHEN[:5]
+SECOND = worked_example.WHEN[5]
 
 for selector in range(4):
     longitude, latitude, elevation, timezone, dut1, delta_t, pressure, temperature, refract = (
         OBSERVATORY)
-    data = b"".join(integer(v) for v in DATE) + number(30.0)
+    data = b"".join(integer(v) for v in DATE) + number(SECOND)
     data += b"".join(number(v) for v in (dut1, delta_t, timezone, longitude, latitude,
                                          elevation, pressure, temperature, 30.0, 10.0,
                                          refract))
@@ -53,7 +59,7 @@ for name, text in [("plain", "2023-06-21 12:30:45"), ("negative_year", "-0044-03
 
 write("fuzz_calculator", "worked_example",
       b"".join(flag(True) + number(v) for v in OBSERVATORY)
-      + b"".join(integer(v) for v in DATE + [30]))
+      + b"".join(integer(v) for v in DATE + [SECOND]))
 write("fuzz_calculator", "no_observatory", flag(False) * 9 + integer(2003) * 6)
 write("fuzz_calculator", "latitude_only_year_7000",
       flag(False) + flag(True) + number(40.0) + flag(False) * 7

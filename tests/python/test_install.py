@@ -20,22 +20,21 @@ import unittest
 import zipfile
 
 from interpreters import pyenv_interpreter
+from worked_example import OBSERVATORY, RESULT, WHEN_TEXT
 
 SOURCE_DIR = os.path.abspath(os.environ.get(
     "QORV_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
 TAG = "cp310-cp310-linux_x86_64"
 
-WORKED_EXAMPLE = """
+WORKED_EXAMPLE = f"""
 import json, os, sys
 import _qorv
 calc = _qorv.SPACalculator()
-calc.set_observatory(longitude=-105.1786, latitude=39.742476, elevation=1830.14, timezone=-7,
-                     delta_ut1=0, delta_t=67, pressure=820, temperature=11,
-                     atmos_refract=0.5667)
-calc.set_local_datetime("2003-10-17 12:30:30")
-print(json.dumps({"file": _qorv.__file__, "version": _qorv.__version__,
-                  "result": calc.calc_sun_position(), "path": sys.path}))
+calc.set_observatory(**{OBSERVATORY!r})
+calc.set_local_datetime({WHEN_TEXT!r})
+print(json.dumps({{"file": _qorv.__file__, "version": _qorv.__version__,
+                  "result": calc.calc_sun_position(), "path": sys.path}}))
 """
 
 CALL_HOOK = """
@@ -218,9 +217,8 @@ class Distribution(unittest.TestCase):
         self.assertEqual(self.child["version"], self.version)
 
     def test_installed_module_computes_the_worked_example(self):
-        expected = [50.111622, 194.340241, 2452930.312847]
         self.assertEqual(len(self.child["result"]), 3)
-        for got, want, what in zip(self.child["result"], expected,
+        for got, want, what in zip(self.child["result"], RESULT,
                                    ("zenith", "azimuth", "jd")):
             with self.subTest(what=what):
                 self.assertAlmostEqual(got, want, delta=1e-6)

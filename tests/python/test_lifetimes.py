@@ -7,6 +7,7 @@ import unittest
 import weakref
 
 from _qorv import Algorithm, SPACalculator
+from worked_example import OBSERVATORY, WHEN_TEXT
 
 
 class Overriding(Algorithm):
@@ -36,10 +37,8 @@ def resident_bytes():
 
 
 def use(obj):
-    obj.set_observatory(longitude=-105.1786, latitude=39.742476, elevation=1830.14,
-                        timezone=-7, delta_t=67, pressure=820, temperature=11,
-                        atmos_refract=0.5667)
-    obj.set_local_datetime("2003-10-17 12:30:30")
+    obj.set_observatory(**OBSERVATORY)
+    obj.set_local_datetime(WHEN_TEXT)
     obj.get_observatory()
     obj.get_local_datetime()
     try:

@@ -6,12 +6,8 @@ import sys
 import unittest
 
 from _qorv import Algorithm, SPACalculator
+from worked_example import OBSERVATORY, RESULT, WHEN
 
-WORKED_EXAMPLE = dict(longitude=-105.1786, latitude=39.742476, elevation=1830.14,
-                      timezone=-7.0, delta_ut1=0.0, delta_t=67.0, pressure=820.0,
-                      temperature=11.0, atmos_refract=0.5667)
-WORKED_WHEN = [2003, 10, 17, 12, 30, 30]
-WORKED_RESULT = [50.111622, 194.340241, 2452930.312847]
 
 # Fixed text and the observatory field whose value follows it, per validation code.
 MESSAGES = {
@@ -39,8 +35,8 @@ CODE_OF_FIELD = {"year": 1, "month": 2, "day": 3, "hour": 4, "minute": 5, "secon
 
 def worked_calculator(cls=SPACalculator):
     calc = cls()
-    calc.set_observatory(**WORKED_EXAMPLE)
-    calc.set_local_datetime(WORKED_WHEN)
+    calc.set_observatory(**OBSERVATORY)
+    calc.set_local_datetime(WHEN)
     return calc
 
 
@@ -57,7 +53,7 @@ class Computation(unittest.TestCase):
     def test_worked_example(self):
         result = worked_calculator().calc_sun_position()
         self.assertEqual(len(result), 3)
-        for got, want in zip(result, WORKED_RESULT):
+        for got, want in zip(result, RESULT):
             self.assertAlmostEqual(got, want, delta=1e-6)
 
     def test_base_binding_reaches_the_calculator(self):
@@ -88,7 +84,7 @@ class StateErrors(unittest.TestCase):
                 if "place" in given:
                     calc.set_observatory(latitude=10.0)
                 if "time" in given:
-                    calc.set_local_datetime(WORKED_WHEN)
+                    calc.set_local_datetime(WHEN)
                 with self.assertRaises(RuntimeError) as caught:
                     calc.calc_sun_position()
                 self.assertEqual(str(caught.exception), message)
@@ -96,7 +92,7 @@ class StateErrors(unittest.TestCase):
                     "place",) else {})
 
     def test_missing_fields_are_added_with_zero(self):
-        for when, rejected in ((WORKED_WHEN, False), ([7000, 1, 1, 0, 0, 0], True)):
+        for when, rejected in ((WHEN, False), ([7000, 1, 1, 0, 0, 0], True)):
             with self.subTest(rejected=rejected):
                 calc = SPACalculator()
                 calc.set_observatory(latitude=40.0)
@@ -119,13 +115,13 @@ class ValidationMessages(unittest.TestCase):
             ([4294964796, 10, 17, 12, 30, 30], {},
              "Year Not in valid range: -2000 to 6000, -2500"),
             ([2003, 10, 17, 4294967295, 30, 30], {}, "Hour Not in valid range: 0 to 24, -1"),
-            (WORKED_WHEN, {"longitude": 200},
+            (WHEN, {"longitude": 200},
              "Longitude Not in valid range: -180 to 180 degrees, 200.000000"),
-            (WORKED_WHEN, {"pressure": float("nan")},
+            (WHEN, {"pressure": float("nan")},
              "Pressure Not in valid range: 0 to 5000 millibars, nan"),
-            (WORKED_WHEN, {"elevation": float("inf")},
+            (WHEN, {"elevation": float("inf")},
              "Elevation Not in valid range: -6500000 or higher meters, inf"),
-            (WORKED_WHEN, {"delta_ut1": 1},
+            (WHEN, {"delta_ut1": 1},
              "Delta_ut1 Not in valid range: -1 to 1 second (exclusive), 1.000000"),
         ]
         for when, change, message in cases:
@@ -137,9 +133,9 @@ class ValidationMessages(unittest.TestCase):
                     calc.calc_sun_position()
                 self.assertEqual(str(caught.exception), message)
                 # the object stays usable
-                calc.set_observatory(**WORKED_EXAMPLE)
-                calc.set_local_datetime(WORKED_WHEN)
-                self.assertAlmostEqual(calc.calc_sun_position()[0], WORKED_RESULT[0],
+                calc.set_observatory(**OBSERVATORY)
+                calc.set_local_datetime(WHEN)
+                self.assertAlmostEqual(calc.calc_sun_position()[0], RESULT[0],
                                        delta=1e-6)
 
 
