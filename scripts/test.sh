@@ -21,9 +21,9 @@ for argument in "$@"; do
 done
 
 if $reliability; then
-  scripts/bootstrap.sh clang libclang-rt-14-dev valgrind
+  scripts/bootstrap.sh --tests clang libclang-rt-14-dev valgrind
 else
-  scripts/bootstrap.sh
+  scripts/bootstrap.sh --tests
 fi
 
 werror=OFF
