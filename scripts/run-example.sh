@@ -4,6 +4,8 @@
 # (default build/), PYTHON the CPython 3.10 (see scripts/python310.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A PYTHON that is not a CPython 3.10 is refused before anything is installed or built.
+[ -z "${PYTHON:-}" ] || scripts/python310.sh >/dev/null
 scripts/bootstrap.sh
 build=${BUILD_DIR:-build}
 log="$build/run-example.log"

@@ -11,6 +11,8 @@
 # summary is the closing line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A PYTHON that is not a CPython 3.10 is refused before anything is installed or built.
+[ -z "${PYTHON:-}" ] || scripts/python310.sh >/dev/null
 
 reliability=false
 for argument in "$@"; do
