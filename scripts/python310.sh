@@ -39,7 +39,7 @@ if command -v python3.10 >/dev/null; then
   fi
 fi
 
-root=$(pyenv root 2>/dev/null || echo "$HOME/.pyenv")
+root=$(pyenv root 2>/dev/null || echo "${HOME:-}/.pyenv")
 # Newest first: version order sorts 3.10.13 after 3.10.9.
 while IFS= read -r candidate; do
   found=$(cpython310 "$candidate")
