@@ -1,8 +1,12 @@
-"""The PEP 517 build backend of the qorv distribution: `pip install .` and `pip wheel .`.
+"""The PEP 517 build backend of the qorv distribution: `pip install .`, `pip wheel .` and
+`pip install -e .` (PEP 660).
 
 CMake is the one place that knows how to build. A wheel is a CMake build in a temporary folder
 (tests off, for the interpreter running this backend), a component install of the module and
 its stub into a staging folder, and a zip of that folder with the dist-info written here.
+An editable wheel holds a .pth file that puts the build-editable/python folder of the source
+tree on sys.path; that build folder stays, so `cmake --build build-editable` after a change
+is all it takes for the next interpreter to import the new module.
 Name and version are read from the `project()` call of CMakeLists.txt; the standard library
 is all this needs.
 """
@@ -25,7 +29,11 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUMMARY = "The sun's topocentric zenith, azimuth and Julian day with NREL's SPA, for CPython 3.10"
 REQUIRES_PYTHON = "==3.10.*"
 
-# Left out of an sdist: build folders, version control, caches, earlier outputs.
+# The build folder of an editable install, in the source tree: the installed .pth points at it.
+EDITABLE_BUILD_DIR = os.path.join(SOURCE_DIR, "build-editable")
+
+# Outside a git checkout, left out of an sdist: build folders, version control, caches,
+# earlier outputs.
 SDIST_SKIP_TOP = re.compile(r"^(build|build-.*|dist)$")
 SDIST_SKIP_ANY = re.compile(r"^(\.git|__pycache__|.*\.egg-info|.*\.pyc)$")
 
@@ -39,7 +47,7 @@ def _require_cpython310():
         raise UnsupportedPython(
             "qorv builds an extension module for CPython 3.10 only; this build runs "
             f"{sys.implementation.name} {sys.version.split()[0]} ({sys.executable}). "
-            "Run pip with a CPython 3.10, e.g. `python3.10 -m pip install .`.")
+            "Run pip with a CPython 3.10, e.g. `\"$(scripts/python310.sh)\" -m pip install .`.")
 
 
 def _project():
@@ -86,20 +94,29 @@ def _cmake_args(config_settings):
 
 def _run(command):
     print("qorv_backend:", shlex.join(command), flush=True)
+    # PYTHON as well as -DPython_EXECUTABLE: the build's lookup lets PYTHON win over an
+    # existing build folder's interpreter, and it must name the one running this backend.
+    env = dict(os.environ, PYTHON=sys.executable)
     try:
-        subprocess.run(command, check=True)
+        subprocess.run(command, check=True, env=env)
     except FileNotFoundError:
         raise RuntimeError(f"{command[0]} not found: the build needs CMake and a C++ compiler "
                            "(scripts/bootstrap.sh installs them on Debian)") from None
 
 
-def _build_into(build_dir, staging_dir, config_settings):
+def _build(build_dir, config_settings, *build_options):
     _run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DQORV_BUILD_TESTS=OFF",
           f"-DPython_EXECUTABLE={sys.executable}"] + _cmake_args(config_settings))
     parallel = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else [
         "--parallel", str(os.cpu_count() or 1)]
-    _run(["cmake", "--build", build_dir] + parallel)
+    _run(["cmake", "--build", build_dir, *build_options] + parallel)
+
+
+def _build_into(build_dir, staging_dir, config_settings):
+    _build(build_dir, config_settings)
     _run(["cmake", "--install", build_dir, "--component", "python", "--prefix", staging_dir])
+    if not any(name.endswith(".so") for name in os.listdir(staging_dir)):
+        raise RuntimeError(f"cmake --install put no module file into {staging_dir}")
 
 
 def _zip_time():
@@ -124,8 +141,6 @@ def _write_wheel(wheel_path, staging_dir):
                 data = f.read()
             entries.append((os.path.relpath(full, staging_dir).replace(os.sep, "/"), data,
                             os.stat(full).st_mode & 0o777))
-    if not any(path.endswith(".so") for path, _, _ in entries):
-        raise RuntimeError(f"cmake --install put no module file into {staging_dir}")
     entries.append((f"{dist_info}/METADATA", _metadata().encode(), 0o644))
     entries.append((f"{dist_info}/WHEEL", _wheel_file().encode(), 0o644))
 
@@ -143,6 +158,36 @@ def _write_wheel(wheel_path, staging_dir):
             info.external_attr = (0o100000 | mode) << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             wheel.writestr(info, data)
+
+
+def _git_tracked_files():
+    """The files git tracks under the source folder, as they are on disk (a tracked file
+    deleted from disk is left out), or None outside a git checkout of the project."""
+    try:
+        listed = subprocess.run(["git", "ls-files", "-z"], cwd=SOURCE_DIR, check=True,
+                                capture_output=True).stdout.decode()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    tracked = [path for path in listed.split("\0") if path]
+    # An untracked copy inside some other repository lists nothing of the project.
+    if "CMakeLists.txt" not in tracked:
+        return None
+    return sorted(os.path.join(SOURCE_DIR, path) for path in tracked
+                  if os.path.isfile(os.path.join(SOURCE_DIR, path)))
+
+
+def _tree_files(output):
+    """The files on disk less build folders, caches and the sdist being written."""
+    members = []
+    for root, dirs, files in os.walk(SOURCE_DIR):
+        top = root == SOURCE_DIR
+        dirs[:] = sorted(d for d in dirs if not SDIST_SKIP_ANY.match(d)
+                         and not (top and SDIST_SKIP_TOP.match(d)))
+        for file_name in sorted(files):
+            full = os.path.join(root, file_name)
+            if not SDIST_SKIP_ANY.match(file_name) and os.path.abspath(full) != output:
+                members.append(full)
+    return members
 
 
 # ----- the PEP 517 hooks -----
@@ -179,22 +224,42 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     return wheel_name
 
 
+def get_requires_for_build_editable(config_settings=None):
+    return get_requires_for_build_wheel(config_settings)
+
+
+def prepare_metadata_for_build_editable(metadata_directory, config_settings=None):
+    return prepare_metadata_for_build_wheel(metadata_directory, config_settings)
+
+
+def build_editable(wheel_directory, config_settings=None, metadata_directory=None):
+    """Builds the module in build-editable/ of the source tree, and a wheel whose .pth file
+    puts build-editable/python (the module and its stub) on sys.path."""
+    _require_cpython310()
+    name, version = _project()
+    _build(EDITABLE_BUILD_DIR, config_settings, "--target", "qorv_module")
+    module_dir = os.path.join(EDITABLE_BUILD_DIR, "python")
+    if not any(entry.endswith(".so") for entry in os.listdir(module_dir)):
+        raise RuntimeError(f"the build put no module file into {module_dir}")
+    wheel_name = f"{name}-{version}-{_tag()}.whl"
+    with tempfile.TemporaryDirectory(prefix="qorv-editable-") as staging:
+        with open(os.path.join(staging, f"{name}_editable.pth"), "w", encoding="utf-8") as pth:
+            pth.write(module_dir + "\n")
+        os.makedirs(wheel_directory, exist_ok=True)
+        _write_wheel(os.path.join(wheel_directory, wheel_name), staging)
+    return wheel_name
+
+
 def build_sdist(sdist_directory, config_settings=None):
-    """The source tree as it is on disk (not only what git tracks), less build outputs."""
+    """In a git checkout, the files git tracks; elsewhere (an unpacked sdist) the tree on disk
+    less build outputs."""
     name, version = _project()
     base = f"{name}-{version}"
     os.makedirs(sdist_directory, exist_ok=True)
     sdist_path = os.path.join(sdist_directory, base + ".tar.gz")
-    output = os.path.abspath(sdist_path)
-    members = []
-    for root, dirs, files in os.walk(SOURCE_DIR):
-        top = root == SOURCE_DIR
-        dirs[:] = sorted(d for d in dirs if not SDIST_SKIP_ANY.match(d)
-                         and not (top and SDIST_SKIP_TOP.match(d)))
-        for file_name in sorted(files):
-            full = os.path.join(root, file_name)
-            if not SDIST_SKIP_ANY.match(file_name) and os.path.abspath(full) != output:
-                members.append(full)
+    members = _git_tracked_files()
+    if members is None:
+        members = _tree_files(os.path.abspath(sdist_path))
     stamp = int(os.environ.get("SOURCE_DATE_EPOCH", time.time()))
 
     def normalise(info):

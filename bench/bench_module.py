@@ -1,7 +1,7 @@
 """Nanoseconds per call of each method of the module through Python (timeit, best of several
 repeats), next to the SPA library's own figure from bench_spa when it is given:
 
-    PYTHONPATH=build/python python3.10 bench/bench_module.py [--bench-spa build-bench/bench/bench_spa]
+    PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_module.py [--bench-spa build-bench/bench/bench_spa]
 """
 import argparse
 import datetime

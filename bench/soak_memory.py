@@ -1,7 +1,7 @@
 """Soak: a million sun positions on one calculator and on fresh objects, printing how much the
 process's resident memory grew. Run with the built module on PYTHONPATH:
 
-    PYTHONPATH=build/python python3.10 bench/soak_memory.py [count]
+    PYTHONPATH=build/python "$(scripts/python310.sh)" bench/soak_memory.py [count]
 """
 import gc
 import os

@@ -1,6 +1,6 @@
 """Solar-Earth analysis algorithms: the sun's topocentric zenith, azimuth and Julian day."""
 import datetime
-from typing import Dict, Final, List, Sequence, Union, overload
+from typing import Callable, Dict, Final, List, Sequence, Union, overload
 
 __version__: str
 
@@ -41,7 +41,9 @@ class Algorithm:
     ) -> None:
         """The instant as the machine's local clock shows it (tzinfo is not read)."""
     @property
-    def name(self) -> str: ...
+    def name(self) -> Union[str, Callable[[], str]]:
+        """The algorithm's name. A Python subclass defines it as a method,
+        `def name(self) -> str`, which the module calls; `obj.name` is then that method."""
     def calc_sun_position(self) -> List[float]: ...
 
 class SPACalculator(Algorithm):

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
-# As root it runs apt-get; otherwise it prints the apt-get line to run and stops.
-# Usage: scripts/bootstrap.sh [extra package ...]
+# As root it runs apt-get; otherwise it prints the apt-get line to run as root and stops.
+#
+#   scripts/bootstrap.sh            what the module needs (scripts/run-example.sh)
+#   scripts/bootstrap.sh --tests    also the test suites' (GoogleTest, mypy; scripts/test.sh)
+#   scripts/bootstrap.sh --bench    also Google Benchmark (-DQORV_BUILD_BENCH=ON)
+#   scripts/bootstrap.sh ... PACKAGE ...   also these packages
+#
+# The CPython 3.10 the module is built for is not a Debian 12 package: scripts/python310.sh
+# says where the build looks for it.
 set -euo pipefail
 
-packages=(
-  cmake g++ make
-  pybind11-dev
-  libhowardhinnant-date-dev tzdata
-  libgtest-dev libbenchmark-dev
-)
-packages+=("$@")
+packages=(cmake g++ make pybind11-dev libhowardhinnant-date-dev tzdata)
+for argument in "$@"; do
+  case "$argument" in
+    --tests) packages+=(libgtest-dev mypy) ;;
+    --bench) packages+=(libbenchmark-dev) ;;
+    -*) echo "usage: scripts/bootstrap.sh [--tests] [--bench] [package ...]" >&2; exit 2 ;;
+    *) packages+=("$argument") ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,15 +29,16 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing Debian packages. Install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "Missing Debian packages. Install them as root with:" >&2
+  echo "  apt-get update && ${install[*]}" >&2
   exit 1
 fi
 
 echo "bootstrap: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-if ! apt-get install -y --no-install-recommends "${missing[@]}"; then
+if ! "${install[@]}"; then
   apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  "${install[@]}"
 fi

@@ -12,6 +12,8 @@
 # suite always runs last, so CTest's summary is the closing line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A PYTHON that is not a CPython 3.10 is refused before anything is installed or built.
+[ -z "${PYTHON:-}" ] || scripts/python310.sh >/dev/null
 
 reliability=false
 for argument in "$@"; do
@@ -22,9 +24,9 @@ for argument in "$@"; do
 done
 
 if $reliability; then
-  scripts/bootstrap.sh clang libclang-rt-14-dev valgrind clang-format
+  scripts/bootstrap.sh --tests clang libclang-rt-14-dev valgrind clang-format
 else
-  scripts/bootstrap.sh
+  scripts/bootstrap.sh --tests
 fi
 
 werror=OFF

@@ -1,8 +1,10 @@
 """The distribution end to end, offline: an sdist of the source tree, a wheel built from the
 unpacked sdist by pip, that wheel installed by pip into a folder of its own, and the module
-used from there by a fresh interpreter that sees nothing else of ours.
+used from there by a fresh interpreter that sees nothing else of ours. Then what the sdist
+holds in a git checkout and outside one, and an editable install into a virtual environment,
+with the component install of its build folder.
 
-One full CMake build, in temporary folders only.
+Two full CMake builds, in temporary folders only.
 """
 import base64
 import csv
@@ -14,6 +16,7 @@ import re
 import shutil
 import subprocess
 import sys
+import sysconfig
 import tarfile
 import tempfile
 import unittest
@@ -66,9 +69,9 @@ def backend_location():
 
 
 def environment(**extra):
-    """This environment without any module search path of ours."""
+    """This environment without any module search path or interpreter choice of ours."""
     env = {k: v for k, v in os.environ.items()
-           if k not in ("PYTHONPATH", "PYTHONHOME", "QORV_MODULE_FILE")}
+           if k not in ("PYTHONPATH", "PYTHONHOME", "QORV_MODULE_FILE", "PYTHON")}
     env.update(PYTHONDONTWRITEBYTECODE="1", PYTHONNOUSERSITE="1",
                PIP_DISABLE_PIP_VERSION_CHECK="1")
     env.update(extra)
@@ -82,6 +85,32 @@ def run(command, **kwargs):
         raise AssertionError(f"{command} failed ({done.returncode}):\n{done.stdout}\n"
                              f"{done.stderr}")
     return done.stdout
+
+
+def copy_sources(destination):
+    """The source tree without version control and build folders."""
+    shutil.copytree(SOURCE_DIR, destination, ignore=shutil.ignore_patterns(
+        ".git", "build", "build-*", "__pycache__"))
+    return destination
+
+
+def build_sdist_of(source, sdist_dir):
+    """Runs the backend's build_sdist hook of the tree `source`; the sdist's members."""
+    backend_dir, backend, _ = backend_location()
+    backend_dir = os.path.join(source, os.path.relpath(backend_dir, SOURCE_DIR))
+    out = run([sys.executable, "-c", CALL_HOOK, backend_dir, backend, "build_sdist", sdist_dir],
+              cwd=source)
+    if out.strip() != "no error":
+        raise AssertionError(out)
+    (name,) = os.listdir(sdist_dir)
+    with tarfile.open(os.path.join(sdist_dir, name)) as sdist:
+        return {member.name: sdist.extractfile(member).read()
+                for member in sdist.getmembers() if member.isfile()}
+
+
+def files_under(root):
+    return {os.path.relpath(os.path.join(folder, name), root)
+            for folder, _, names in os.walk(root) for name in names}
 
 
 def tree_state(root):
@@ -158,7 +187,7 @@ class Distribution(unittest.TestCase):
         names = set(self.sdist_names)
         for needed in ("pyproject.toml", "PKG-INFO", "CMakeLists.txt", "README.md",
                        "module/_qorv.pyi", "module/module.cpp", "libspa/spa.h",
-                       "cmake/python310.cmake",
+                       "cmake/python310.cmake", "scripts/python310.sh",
                        os.path.relpath(self.backend_dir, SOURCE_DIR) + f"/{self.backend}.py"):
             with self.subTest(file=needed):
                 self.assertIn(f"{base}/{needed}", names)
@@ -227,6 +256,111 @@ class Distribution(unittest.TestCase):
         for entry in self.child["path"]:
             with self.subTest(entry=entry):
                 self.assertFalse(entry.startswith(SOURCE_DIR), entry)
+
+
+class SdistFiles(unittest.TestCase):
+    """In a git checkout the sdist holds what git tracks, as it is on disk; elsewhere the tree
+    less build output. Each case packs a copy of the sources with files of its own added."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="qorv-sdist-test-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.source = copy_sources(os.path.join(self.work, "source"))
+        self.base = f"qorv-{project_version()}"
+
+    def add_file(self, relative, text="local\n"):
+        path = os.path.join(self.source, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "a", encoding="utf-8") as f:
+            f.write(text)
+
+    def packed(self):
+        members = build_sdist_of(self.source, os.path.join(self.work, "sdist"))
+        return {name[len(self.base) + 1:]: data for name, data in members.items()}
+
+    @unittest.skipIf(shutil.which("git") is None, "git is not installed")
+    def test_git_checkout(self):
+        tracked = files_under(self.source)
+        run(["git", "init", "-q"], cwd=self.source)
+        run(["git", "add", "-A"], cwd=self.source)
+        untracked = [".venv/bin/python", "cmake-build-debug/CMakeCache.txt", "notes.txt"]
+        for path in untracked:
+            self.add_file(path)
+        self.add_file("README.md", "edited, not committed\n")
+        os.remove(os.path.join(self.source, "examples", "sun_position.py"))
+
+        packed = self.packed()
+        expected = tracked - {"examples/sun_position.py"} | {"PKG-INFO"}
+        self.assertEqual(set(packed), expected)
+        self.assertTrue(packed["README.md"].endswith(b"edited, not committed\n"))
+
+    def test_outside_git(self):
+        for path in ("notes.txt", "build-debug/CMakeCache.txt", "dist/old.tar.gz",
+                     "module/__pycache__/x.pyc"):
+            self.add_file(path)
+        packed = self.packed()
+        on_disk = files_under(self.source)
+        self.assertEqual(set(packed), {path for path in on_disk if not re.match(
+            r"^(build-debug|dist)/|.*__pycache__", path)} | {"PKG-INFO"})
+        self.assertIn("notes.txt", packed)
+
+
+class EditableInstall(unittest.TestCase):
+    """`pip install -e` of a copy of the sources into a virtual environment, offline: the
+    module imports from the copy's build-editable/ folder, a rebuild there is what the next
+    interpreter sees, and `cmake --install` of that folder without --prefix targets the
+    environment's site-packages."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="qorv-editable-test-")
+        try:
+            cls.source = copy_sources(os.path.join(cls.work, "source"))
+            cls.build_dir = os.path.join(cls.source, "build-editable")
+            venv = os.path.join(cls.work, "venv")
+            run([sys.executable, "-m", "venv", venv])
+            cls.python = os.path.join(venv, "bin", "python")
+            run([cls.python, "-m", "pip", "install", "--no-index", "--no-deps",
+                 "--no-build-isolation", "-e", cls.source], cwd=cls.work)
+            cls.empty = os.path.join(cls.work, "empty")
+            os.mkdir(cls.empty)
+        except BaseException:
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def in_environment(self, code):
+        return run([self.python, "-c", code], cwd=self.empty)
+
+    def test_module_imports_from_the_build_folder(self):
+        child = json.loads(self.in_environment(WORKED_EXAMPLE))
+        self.assertEqual(child["file"], os.path.join(self.build_dir, "python", MODULE_FILE))
+        for got, want in zip(child["result"], [50.111622, 194.340241, 2452930.312847]):
+            self.assertAlmostEqual(got, want, delta=1e-6)
+
+    def test_rebuild_is_seen_in_place(self):
+        with open(os.path.join(self.source, "module", "_qorv.pyi"), "a",
+                  encoding="utf-8") as stub:
+            stub.write("# edited in place\n")
+        run(["cmake", "--build", self.build_dir, "--target", "qorv_module"])
+        stub_beside = self.in_environment(
+            "import os, _qorv; print(open(os.path.join(os.path.dirname(_qorv.__file__), "
+            "'_qorv.pyi')).read())")
+        self.assertTrue(stub_beside.endswith("# edited in place\n\n"))
+
+    def test_component_install_defaults_to_the_environments_site_packages(self):
+        site_packages = self.in_environment(
+            "import sysconfig; print(sysconfig.get_path('platlib'))").strip()
+        self.assertNotEqual(site_packages, sysconfig.get_path("platlib"))
+        staging = os.path.join(self.work, "destdir")
+        run(["cmake", "--install", self.build_dir, "--component", "python"],
+            env=environment(DESTDIR=staging))
+        self.assertEqual(files_under(staging), {
+            os.path.relpath(os.path.join(site_packages, name), "/")
+            for name in (MODULE_FILE, "_qorv.pyi")})
 
 
 class OtherInterpreters(unittest.TestCase):

@@ -196,6 +196,22 @@ def value_has_type(value, annotation):
     raise AssertionError(f"no check for an attribute of type {text}")
 
 
+def method_override_type(runtime):
+    """The stub's type of a property that a subclass replaces with a method the module calls:
+    the value, or that method."""
+    return f"Union[{runtime}, Callable[[], {runtime}]]"
+
+
+def module_calls_method_override(cls, member):
+    """True when the property's getter, on a subclass defining `member` as a method, returns
+    what that method returns."""
+    subclass = type("MethodOverride", (cls,), {member: lambda self: "from the override"})
+    try:
+        return vars(cls)[member].fget(subclass()) == "from the override"
+    except (RuntimeError, TypeError):
+        return False
+
+
 class Stub:
     def __init__(self, path):
         with open(path, encoding="utf-8") as f:
@@ -280,8 +296,15 @@ class StubMatchesModule(unittest.TestCase):
                     self.assertEqual(len(nodes), 1)
                     self.assertIsNone(vars(cls)[member].fset)
                     (_, runtime_return), = runtime_overloads(vars(cls)[member].fget)
-                    self.assertTrue(same_type(nodes[0].returns, runtime_return),
-                                    f"{ast.unparse(nodes[0].returns)} != {runtime_return}")
+                    returns = nodes[0].returns
+                    if same_type(returns, runtime_return):
+                        continue
+                    # Wider only where a subclass's method takes the property's place.
+                    self.assertTrue(same_type(returns, method_override_type(runtime_return)),
+                                    f"{ast.unparse(returns)} != {runtime_return}")
+                    self.assertTrue(module_calls_method_override(cls, member),
+                                    f"{ast.unparse(returns)}, but the module calls no "
+                                    "method override")
 
     def test_method_overloads_in_order(self):
         for name in self.stub.classes:
