@@ -31,10 +31,6 @@ template <> struct type_caster<qorv::Text> {
         value.value = cast_op<std::string &&>(std::move(text));
         return true;
     }
-
-    static handle cast(const qorv::Text &src, return_value_policy policy, handle parent) {
-        return make_caster<std::string>::cast(src.value, policy, parent);
-    }
 };
 
 } // namespace pybind11::detail
