@@ -1,21 +1,11 @@
 #include "init_binding.h"
+#include "qualified_name.h"
 
 #include <string>
 
 namespace qorv {
 
 namespace py = pybind11;
-
-namespace {
-
-std::string qualified_name(PyTypeObject *type) {
-    const py::handle cls{reinterpret_cast<PyObject *>(type)};
-    return py::str("{}.{}")
-        .format(cls.attr("__module__"), cls.attr("__qualname__"))
-        .cast<std::string>();
-}
-
-} // namespace
 
 void build_native_part(py::handle object, const std::type_info &registered,
                        void *(*make)(bool exactly)) {

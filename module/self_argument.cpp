@@ -1,4 +1,5 @@
 #include "self_argument.h"
+#include "qualified_name.h"
 
 #include <string>
 
@@ -14,10 +15,8 @@ void require_native_part(py::handle object, const std::type_info &registered) {
     auto *instance = reinterpret_cast<py::detail::instance *>(object.ptr());
     for (const auto &part : py::detail::values_and_holders(instance)) {
         if (!part.holder_constructed()) {
-            const py::handle cls{reinterpret_cast<PyObject *>(part.type->type)};
-            throw py::type_error(py::str("{}.{}.__init__() was not called on this object")
-                                     .format(cls.attr("__module__"), cls.attr("__qualname__"))
-                                     .cast<std::string>());
+            throw py::type_error(qualified_name(part.type->type) +
+                                 ".__init__() was not called on this object");
         }
     }
 }
