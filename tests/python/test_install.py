@@ -124,14 +124,17 @@ def tree_state(root):
     return state
 
 
-class Distribution(unittest.TestCase):
+class InWorkFolder(unittest.TestCase):
+    """A class-wide temporary folder `work`, filled once by `prepare()` and removed after the
+    class's tests, also when `prepare()` fails."""
+
+    WORK_PREFIX = "qorv-test-"
+
     @classmethod
     def setUpClass(cls):
-        cls.version = project_version()
-        cls.backend_dir, cls.backend, cls.no_build_requirements = backend_location()
-        cls.work = tempfile.mkdtemp(prefix="qorv-install-test-")
+        cls.work = tempfile.mkdtemp(prefix=cls.WORK_PREFIX)
         try:
-            cls.build_everything()
+            cls.prepare()
         except BaseException:
             shutil.rmtree(cls.work, ignore_errors=True)
             raise
@@ -141,7 +144,17 @@ class Distribution(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     @classmethod
-    def build_everything(cls):
+    def prepare(cls):
+        raise NotImplementedError
+
+
+class Distribution(InWorkFolder):
+    WORK_PREFIX = "qorv-install-test-"
+
+    @classmethod
+    def prepare(cls):
+        cls.version = project_version()
+        cls.backend_dir, cls.backend, cls.no_build_requirements = backend_location()
         work = cls.work
         # The sdist, through the backend's hook as a front end calls it (from the source root).
         sdist_dir = os.path.join(work, "sdist")
@@ -305,32 +318,25 @@ class SdistFiles(unittest.TestCase):
         self.assertIn("notes.txt", packed)
 
 
-class EditableInstall(unittest.TestCase):
+class EditableInstall(InWorkFolder):
     """`pip install -e` of a copy of the sources into a virtual environment, offline: the
     module imports from the copy's build-editable/ folder, a rebuild there is what the next
     interpreter sees, and `cmake --install` of that folder without --prefix targets the
     environment's site-packages."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="qorv-editable-test-")
-        try:
-            cls.source = copy_sources(os.path.join(cls.work, "source"))
-            cls.build_dir = os.path.join(cls.source, "build-editable")
-            venv = os.path.join(cls.work, "venv")
-            run([sys.executable, "-m", "venv", venv])
-            cls.python = os.path.join(venv, "bin", "python")
-            run([cls.python, "-m", "pip", "install", "--no-index", "--no-deps",
-                 "--no-build-isolation", "-e", cls.source], cwd=cls.work)
-            cls.empty = os.path.join(cls.work, "empty")
-            os.mkdir(cls.empty)
-        except BaseException:
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+    WORK_PREFIX = "qorv-editable-test-"
 
     @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
+    def prepare(cls):
+        cls.source = copy_sources(os.path.join(cls.work, "source"))
+        cls.build_dir = os.path.join(cls.source, "build-editable")
+        venv = os.path.join(cls.work, "venv")
+        run([sys.executable, "-m", "venv", venv])
+        cls.python = os.path.join(venv, "bin", "python")
+        run([cls.python, "-m", "pip", "install", "--no-index", "--no-deps",
+             "--no-build-isolation", "-e", cls.source], cwd=cls.work)
+        cls.empty = os.path.join(cls.work, "empty")
+        os.mkdir(cls.empty)
 
     def in_environment(self, code):
         return run([self.python, "-c", code], cwd=self.empty)
