@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "spa_engine.h"
+#include "spa_series.h"
 
 namespace qorv::libspa {
 namespace {
@@ -887,4 +888,18 @@ extern "C" int spa_calculate(spa_data *spa) {
         return calculate_textbook(spa);
     }
     return calculate<shortcut_operations>(spa, library_periodic_sums);
+}
+
+extern "C" void spa_calculate_series(spa_data *records, int *codes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        codes[i] = spa_calculate(&records[i]);
+    }
+}
+
+// The cosine of epsilon is taken again from the stored epsilon: the same bits as the one the
+// calculation kept.
+extern "C" double spa_equation_of_time(const spa_data *spa) {
+    using namespace qorv::libspa;
+    return equation_of_time(sun_mean_longitude(spa->jme), spa->alpha, spa->del_psi,
+                            sin_cos_deg(spa->epsilon));
 }
