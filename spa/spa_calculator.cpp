@@ -60,7 +60,7 @@ std::vector<double> SPACalculator::calc_sun_position() {
     spa_.second = static_cast<double>(local_datetime_[5]);
 
     if (const int code = spa_calculate(&spa_); code != 0) {
-        throw std::invalid_argument(spa_validation_message(code, spa_, observatory_));
+        throw std::invalid_argument(spa_validation_message(code, spa_));
     }
     return {spa_.zenith, spa_.azimuth, spa_.jd};
 }

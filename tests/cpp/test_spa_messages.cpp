@@ -22,11 +22,16 @@ TEST_P(SpaMessage, FixedTextThenValue) {
     spa.year = -2500;
     spa.month = 13;
     spa.second = 60.0;
-    const qorv::ObservatoryMap observatory{
-        {"longitude", 200.0}, {"latitude", -90.5},     {"elevation", -7e6},
-        {"timezone", 18.25},  {"delta_ut1", 1.0},      {"delta_t", -8001.0},
-        {"pressure", 5001.0}, {"temperature", -274.0}, {"atmos_refract", 5.5}};
-    EXPECT_EQ(qorv::spa_validation_message(GetParam().code, spa, observatory), GetParam().message);
+    spa.longitude = 200.0;
+    spa.latitude = -90.5;
+    spa.elevation = -7e6;
+    spa.timezone = 18.25;
+    spa.delta_ut1 = 1.0;
+    spa.delta_t = -8001.0;
+    spa.pressure = 5001.0;
+    spa.temperature = -274.0;
+    spa.atmos_refract = 5.5;
+    EXPECT_EQ(qorv::spa_validation_message(GetParam().code, spa), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

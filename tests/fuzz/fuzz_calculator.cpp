@@ -16,9 +16,8 @@ struct InspectedCalculator : qorv::SPACalculator {
 };
 
 bool is_validation_message(const std::string &message, const InspectedCalculator &calculator) {
-    const qorv::ObservatoryMap observatory = calculator.get_observatory();
     for (int code = 1; code <= 17; ++code) {
-        if (message == qorv::spa_validation_message(code, calculator.record(), observatory)) {
+        if (message == qorv::spa_validation_message(code, calculator.record())) {
             return true;
         }
     }
