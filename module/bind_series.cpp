@@ -1,0 +1,240 @@
+// The functions of qorv._series: the arguments become the core's columns, the core runs
+// without the interpreter lock, and its output columns come back as array.array objects.
+#include "bind_series.h"
+
+#include "series_column_argument.h"
+#include "series_output_column.h"
+
+#include "parallel_blocks.h"
+#include "point_error.h"
+#include "sun_positions.h"
+#include "sun_rise_transit_set.h"
+
+#include <cstdint>
+#include <string>
+
+namespace py = pybind11;
+
+namespace qorv {
+
+namespace {
+
+using series_column = series_column_argument;
+
+// Threads for a run: every one this process may use, or the caller's positive number.
+unsigned threads_argument(py::handle threads) {
+    if (threads.is_none()) {
+        return series::available_threads();
+    }
+    if (PyBool_Check(threads.ptr()) || !PyIndex_Check(threads.ptr())) {
+        PyErr_Format(PyExc_TypeError, "threads must be None or a positive int, not %s",
+                     Py_TYPE(threads.ptr())->tp_name);
+        throw py::error_already_set();
+    }
+    const long long count =
+        PyLong_AsLongLong(py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr())).ptr());
+    if (count < 1) {
+        if (!PyErr_Occurred()) {
+            PyErr_Format(PyExc_ValueError, "threads must be None or a positive int, not %lld",
+                         count);
+        }
+        throw py::error_already_set();
+    }
+    return static_cast<unsigned>(std::min<long long>(count, 1024));
+}
+
+// Runs job(options) with the interpreter lock released once there is more than a block to
+// do; between blocks the calling thread takes the lock back briefly for pending signals, so
+// that Ctrl-C stops the run (its KeyboardInterrupt is then raised here). A bad point raises
+// ValueError.
+template <class Job>
+void run_series(std::size_t count, py::handle threads, const series::argument_names &names,
+                const Job &job) {
+    series::run_options options;
+    options.threads = threads_argument(threads);
+    series::series_outcome outcome;
+    if (count <= options.block) {
+        outcome = job(options);
+    } else {
+        PyThreadState *state = PyEval_SaveThread();
+        options.keep_going = [&state] {
+            PyEval_RestoreThread(state);
+            const bool go_on = PyErr_CheckSignals() == 0;
+            state = PyEval_SaveThread();
+            return go_on;
+        };
+        try {
+            outcome = job(options);
+        } catch (...) {
+            PyEval_RestoreThread(state);
+            throw;
+        }
+        PyEval_RestoreThread(state);
+        if (!outcome.completed) {
+            throw py::error_already_set();
+        }
+    }
+    if (outcome.error) {
+        throw py::value_error(series::point_error_message(*outcome.error, names));
+    }
+}
+
+double *new_double_column(std::size_t count, py::list &columns) {
+    void *data = nullptr;
+    columns.append(new_output_column('d', count, data));
+    return static_cast<double *>(data);
+}
+
+void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
+    if (slope.is_none() != azm_rotation.is_none()) {
+        throw py::type_error("slope and azm_rotation go together: give both for the incidence "
+                             "angle, or neither");
+    }
+}
+
+py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
+                       py::handle elevation, py::handle pressure, py::handle temperature,
+                       py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
+                       py::handle slope, py::handle azm_rotation, py::handle threads) {
+    require_both_or_neither(slope, azm_rotation);
+    const series_column times_column = series_column::instants(times, "times");
+    const std::size_t count = times_column.size();
+    const series_column latitude_column = series_column::numbers(latitude, "latitude");
+    const series_column longitude_column = series_column::numbers(longitude, "longitude");
+    const series_column elevation_column = series_column::numbers(elevation, "elevation");
+    const series_column pressure_column = series_column::numbers(pressure, "pressure");
+    const series_column temperature_column = series_column::numbers(temperature, "temperature");
+    const series_column delta_ut1_column = series_column::numbers(delta_ut1, "delta_ut1");
+    const series_column delta_t_column =
+        series_column::numbers(delta_t.is_none() ? py::float_(0.0) : delta_t, "delta_t");
+    const series_column atmos_column = series_column::numbers(atmos_refract, "atmos_refract");
+    const bool incidence = !slope.is_none();
+    const series_column slope_column =
+        series_column::numbers(incidence ? slope : py::float_(0.0), "slope");
+    const series_column azm_column =
+        series_column::numbers(incidence ? azm_rotation : py::float_(0.0), "azm_rotation");
+    for (const series_column *column :
+         {&latitude_column, &longitude_column, &elevation_column, &pressure_column,
+          &temperature_column, &delta_ut1_column, &delta_t_column, &atmos_column, &slope_column,
+          &azm_column}) {
+        column->require_length(count, "times");
+    }
+
+    series::position_inputs in;
+    in.times = times_column.column();
+    in.latitude = latitude_column.column();
+    in.longitude = longitude_column.column();
+    in.elevation = elevation_column.column();
+    in.pressure = pressure_column.column();
+    in.temperature = temperature_column.column();
+    in.delta_ut1 = delta_ut1_column.column();
+    if (!delta_t.is_none()) {
+        in.delta_t = delta_t_column.column();
+    }
+    in.atmos_refract = atmos_column.column();
+    if (incidence) {
+        in.slope = slope_column.column();
+        in.azm_rotation = azm_column.column();
+    }
+
+    py::list columns;
+    series::position_outputs out{};
+    out.zenith = new_double_column(count, columns);
+    out.azimuth = new_double_column(count, columns);
+    out.julian_day = new_double_column(count, columns);
+    out.geometric_zenith = new_double_column(count, columns);
+    out.equation_of_time = new_double_column(count, columns);
+    if (incidence) {
+        out.incidence = new_double_column(count, columns);
+    } else {
+        columns.append(py::none());
+    }
+    run_series(count, threads, {"times", delta_t.is_none()},
+               [&](const series::run_options &options) {
+                   return series::sun_positions(count, in, out, options);
+               });
+    return py::tuple(columns);
+}
+
+py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle longitude,
+                               py::handle timezone, py::handle elevation, py::handle pressure,
+                               py::handle temperature, py::handle delta_ut1, py::handle delta_t,
+                               py::handle atmos_refract, py::handle threads) {
+    const series_column dates_column = series_column::dates(dates, "dates");
+    const std::size_t count = dates_column.size();
+    const series_column latitude_column = series_column::numbers(latitude, "latitude");
+    const series_column longitude_column = series_column::numbers(longitude, "longitude");
+    const series_column timezone_column = series_column::numbers(timezone, "timezone");
+    const series_column elevation_column = series_column::numbers(elevation, "elevation");
+    const series_column pressure_column = series_column::numbers(pressure, "pressure");
+    const series_column temperature_column = series_column::numbers(temperature, "temperature");
+    const series_column delta_ut1_column = series_column::numbers(delta_ut1, "delta_ut1");
+    const series_column delta_t_column =
+        series_column::numbers(delta_t.is_none() ? py::float_(0.0) : delta_t, "delta_t");
+    const series_column atmos_column = series_column::numbers(atmos_refract, "atmos_refract");
+    for (const series_column *column : {&latitude_column, &longitude_column, &timezone_column,
+                                        &elevation_column, &pressure_column, &temperature_column,
+                                        &delta_ut1_column, &delta_t_column, &atmos_column}) {
+        column->require_length(count, "dates");
+    }
+
+    series::rise_transit_set_inputs in;
+    in.dates = dates_column.column();
+    in.latitude = latitude_column.column();
+    in.longitude = longitude_column.column();
+    in.timezone = timezone_column.column();
+    in.elevation = elevation_column.column();
+    in.pressure = pressure_column.column();
+    in.temperature = temperature_column.column();
+    in.delta_ut1 = delta_ut1_column.column();
+    if (!delta_t.is_none()) {
+        in.delta_t = delta_t_column.column();
+    }
+    in.atmos_refract = atmos_column.column();
+
+    py::list columns;
+    series::rise_transit_set_outputs out{};
+    out.sunrise = new_double_column(count, columns);
+    out.transit = new_double_column(count, columns);
+    out.sunset = new_double_column(count, columns);
+    out.sunrise_utc = new_double_column(count, columns);
+    out.transit_utc = new_double_column(count, columns);
+    out.sunset_utc = new_double_column(count, columns);
+    out.equation_of_time = new_double_column(count, columns);
+    void *polar = nullptr;
+    columns.append(new_output_column('b', count, polar));
+    out.polar = static_cast<std::int8_t *>(polar);
+    run_series(count, threads, {"dates", delta_t.is_none()},
+               [&](const series::run_options &options) {
+                   return series::sun_rise_transit_set(count, in, out, options);
+               });
+    return py::tuple(columns);
+}
+
+py::object estimate_delta_t(py::handle times) {
+    const series_column times_column = series_column::instants(times, "times");
+    py::list columns;
+    double *delta_t = new_double_column(times_column.size(), columns);
+    series::estimate_delta_t(times_column.size(), times_column.column(), delta_t);
+    return columns[0];
+}
+
+} // namespace
+
+void bind_series(py::module_ &m) {
+    m.def("sun_position", &sun_position,
+          "sun_position(times, latitude, longitude, elevation, pressure, temperature, "
+          "delta_ut1, delta_t, atmos_refract, slope, azm_rotation, threads) -> tuple of the "
+          "columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence");
+    m.def("sun_rise_transit_set", &sun_rise_transit_set,
+          "sun_rise_transit_set(dates, latitude, longitude, timezone, elevation, pressure, "
+          "temperature, delta_ut1, delta_t, atmos_refract, threads) -> tuple of the columns "
+          "sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, equation_of_time, "
+          "polar");
+    m.def("estimate_delta_t", &estimate_delta_t,
+          "estimate_delta_t(times) -> column of TT - UT1 in seconds");
+    m.def("available_threads", &series::available_threads,
+          "The threads this process may run on (threads=None uses them all)");
+}
+
+} // namespace qorv

@@ -1,0 +1,54 @@
+// The arguments of the series functions as columns for the core: a number for every point,
+// or one element per point from a buffer (read in place), a sequence, or a sequence of
+// datetimes or dates (converted into a column of our own).
+#pragma once
+
+#include "column.h"
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qorv {
+
+class series_column_argument {
+  public:
+    // A number, or a 1-D buffer of float64 or int64, or a sequence of numbers.
+    static series_column_argument numbers(pybind11::handle object, const char *name);
+    // A 1-D buffer or sequence of seconds since 1970-01-01 UTC, or a sequence of aware
+    // datetimes; never a single number.
+    static series_column_argument instants(pybind11::handle object, const char *name);
+    // A sequence of datetime.date or "YYYY-MM-DD" texts, as days since 1970-01-01.
+    static series_column_argument dates(pybind11::handle object, const char *name);
+
+    series_column_argument(series_column_argument &&other) noexcept;
+    series_column_argument &operator=(series_column_argument &&) = delete;
+    series_column_argument(const series_column_argument &) = delete;
+    ~series_column_argument();
+
+    bool is_number() const { return kind_ == kind::number; }
+    std::size_t size() const { return size_; }
+    // Valid while this object lives where it is.
+    series::column column() const;
+    // A ValueError unless this is one number or has `count` elements like `along`.
+    void require_length(std::size_t count, const char *along) const;
+
+  private:
+    enum class kind { number, buffer, owned };
+    series_column_argument(const char *name) : name_(name) {}
+    void view_buffer(pybind11::handle object, const Py_buffer &view);
+    void convert_sequence(pybind11::handle object, bool instants);
+
+    const char *name_;
+    kind kind_ = kind::number;
+    double number_ = 0.0;
+    Py_buffer view_{};
+    bool has_view_ = false;
+    series::column::element element_ = series::column::element::float64;
+    std::vector<double> owned_;
+    std::size_t size_ = 1;
+};
+
+} // namespace qorv

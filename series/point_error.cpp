@@ -1,0 +1,41 @@
+#include "point_error.h"
+
+#include "spa_messages.h"
+
+#include <iterator>
+
+namespace qorv::series {
+
+namespace {
+
+// The argument behind each of spa_calculate's codes, indexed by code - 1; null for the date
+// and clock fields (the time argument).
+constexpr const char *arguments[] = {
+    nullptr,       nullptr,    nullptr,        nullptr,         nullptr,     nullptr,
+    "delta_t",     "timezone", "longitude",    "latitude",      "elevation", "pressure",
+    "temperature", "slope",    "azm_rotation", "atmos_refract", "delta_ut1"};
+
+// spa_calculate's code for delta_t.
+constexpr int delta_t_code = 7;
+
+} // namespace
+
+std::string point_error_message(const point_error &error, const argument_names &names) {
+    const std::string index = "[" + std::to_string(error.index) + "]";
+    if (error.code == not_finite_time) {
+        return names.time + index + ": not a finite number";
+    }
+    const bool known = error.code >= 1 && error.code <= static_cast<int>(std::size(arguments));
+    const char *argument = known ? arguments[error.code - 1] : nullptr;
+    std::string where;
+    if (argument == nullptr) {
+        where = names.time + index;
+    } else if (error.code == delta_t_code && names.delta_t_estimated) {
+        where = std::string("delta_t estimated for ") + names.time + index;
+    } else {
+        where = argument + index;
+    }
+    return where + ": " + spa_validation_message(error.code, error.record);
+}
+
+} // namespace qorv::series

@@ -1,0 +1,75 @@
+#include "sun_positions.h"
+
+#include "delta_t_estimate.h"
+#include "record_calendar.h"
+#include "record_series.h"
+
+#include "spa_series.h"
+
+#include <cmath>
+
+namespace qorv::series {
+
+namespace {
+
+// The record of point i, but for delta_t when it is to be estimated.
+spa_data point_record(const position_inputs &in, std::size_t i, int function) {
+    spa_data spa{};
+    const double delta_ut1 = in.delta_ut1[i];
+    const record_fields fields = record_fields_of(in.times[i], 0.0, delta_ut1);
+    spa.year = fields.year;
+    spa.month = fields.month;
+    spa.day = fields.day;
+    spa.hour = fields.hour;
+    spa.minute = fields.minute;
+    spa.second = fields.second;
+    spa.delta_ut1 = delta_ut1;
+    spa.delta_t = in.delta_t.present()
+                      ? in.delta_t[i]
+                      : estimated_delta_t(decimal_year(fields.year, fields.month));
+    spa.timezone = 0.0;
+    spa.longitude = in.longitude[i];
+    spa.latitude = in.latitude[i];
+    spa.elevation = in.elevation[i];
+    spa.pressure = in.pressure[i];
+    spa.temperature = in.temperature[i];
+    spa.atmos_refract = in.atmos_refract[i];
+    if (function == SPA_ZA_INC) {
+        spa.slope = in.slope[i];
+        spa.azm_rotation = in.azm_rotation[i];
+    }
+    spa.function = function;
+    return spa;
+}
+
+} // namespace
+
+series_outcome sun_positions(std::size_t count, const position_inputs &in,
+                             const position_outputs &out, const run_options &options) {
+    const bool incidence = in.slope.present() && in.azm_rotation.present();
+    const int function = incidence ? SPA_ZA_INC : SPA_ZA;
+    return calculate_records(
+        count, options, [&](std::size_t i) { return point_record(in, i, function); },
+        [&](std::size_t i) { return std::isfinite(in.times[i]); },
+        [&](std::size_t i, const spa_data &spa) {
+            out.zenith[i] = spa.zenith;
+            out.azimuth[i] = spa.azimuth;
+            out.julian_day[i] = spa.jd;
+            out.geometric_zenith[i] = 90.0 - spa.e0;
+            out.equation_of_time[i] = spa_equation_of_time(&spa);
+            if (incidence) {
+                out.incidence[i] = spa.incidence;
+            }
+        });
+}
+
+void estimate_delta_t(std::size_t count, const column &times, double *delta_t) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const record_fields fields = record_fields_of(times[i], 0.0, 0.0);
+        delta_t[i] = std::isfinite(times[i])
+                         ? estimated_delta_t(decimal_year(fields.year, fields.month))
+                         : std::nan("");
+    }
+}
+
+} // namespace qorv::series

@@ -1,0 +1,44 @@
+// The sun's position at many points: one spa_calculate record per point, over several threads.
+#pragma once
+
+#include "column.h"
+#include "parallel_blocks.h"
+#include "point_error.h"
+#include "record_series.h"
+
+#include <cstddef>
+
+namespace qorv::series {
+
+struct position_inputs {
+    column times;               // seconds since 1970-01-01 00:00 UTC
+    column latitude, longitude; // degrees
+    column elevation;           // metres
+    column pressure;            // millibars
+    column temperature;         // degrees Celsius
+    column delta_ut1;           // seconds
+    column delta_t;             // seconds; absent: estimated from the time
+    column atmos_refract;       // degrees
+    column slope, azm_rotation; // degrees; both present: the incidence is computed
+};
+
+// Output columns of count doubles each; incidence is only written when slope and azm_rotation
+// are given.
+struct position_outputs {
+    double *zenith;           // topocentric, with refraction, degrees
+    double *azimuth;          // eastward from north, degrees
+    double *julian_day;       // days
+    double *geometric_zenith; // topocentric, without refraction, degrees
+    double *equation_of_time; // minutes
+    double *incidence;        // degrees
+};
+
+// Each point's record: its time's UTC fields (see record_calendar.h) with timezone 0, the
+// point's values of the other inputs. On an error the outputs hold partial results.
+series_outcome sun_positions(std::size_t count, const position_inputs &in,
+                             const position_outputs &out, const run_options &options);
+
+// Delta T estimated for each time (seconds), as sun_positions estimates it.
+void estimate_delta_t(std::size_t count, const column &times, double *delta_t);
+
+} // namespace qorv::series

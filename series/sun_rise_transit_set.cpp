@@ -1,0 +1,94 @@
+#include "sun_rise_transit_set.h"
+
+#include "delta_t_estimate.h"
+#include "record_calendar.h"
+#include "record_series.h"
+
+#include "spa_series.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qorv::series {
+
+namespace {
+
+constexpr double seconds_per_day = 86400.0;
+// What SPA writes for the times of a day without sunrise or sunset.
+constexpr double no_event = -99999.0;
+// The sun's apparent radius in SPA's altitude of sunrise and sunset, degrees.
+constexpr double sun_radius = 0.26667;
+
+spa_data day_record(const rise_transit_set_inputs &in, std::size_t i) {
+    spa_data spa{};
+    const double timezone = in.timezone[i];
+    const double delta_ut1 = in.delta_ut1[i];
+    const record_fields fields =
+        record_fields_of(in.dates[i] * seconds_per_day, timezone, delta_ut1);
+    spa.year = fields.year;
+    spa.month = fields.month;
+    spa.day = fields.day;
+    spa.delta_ut1 = delta_ut1;
+    spa.delta_t = in.delta_t.present()
+                      ? in.delta_t[i]
+                      : estimated_delta_t(decimal_year(fields.year, fields.month));
+    spa.timezone = timezone;
+    spa.longitude = in.longitude[i];
+    spa.latitude = in.latitude[i];
+    spa.elevation = in.elevation[i];
+    spa.pressure = in.pressure[i];
+    spa.temperature = in.temperature[i];
+    spa.atmos_refract = in.atmos_refract[i];
+    spa.function = SPA_ZA_RTS;
+    return spa;
+}
+
+// Which of the two cases a day without sunrise or sunset is: the sign of the numerator of
+// SPA's cosine of the hour angle at sunrise, with the sun's declination SPA uses there (0 h
+// of the UT date, delta T 0), which lies beyond +-1 on such a day.
+std::int8_t polar_case(const spa_data &day) {
+    spa_data at_zero_hours = day;
+    at_zero_hours.hour = 0;
+    at_zero_hours.minute = 0;
+    at_zero_hours.second = 0.0;
+    at_zero_hours.timezone = 0.0;
+    at_zero_hours.delta_ut1 = 0.0;
+    at_zero_hours.delta_t = 0.0;
+    at_zero_hours.function = SPA_ZA;
+    spa_calculate(&at_zero_hours);
+    const double degree = M_PI / 180.0;
+    const double h0_prime = -(sun_radius + day.atmos_refract);
+    const double numerator =
+        std::sin(h0_prime * degree) -
+        std::sin(day.latitude * degree) * std::sin(at_zero_hours.delta * degree);
+    return numerator > 0.0 ? -1 : 1;
+}
+
+// Local hours on the record's date, or NaN on a day without the event.
+double hours_or_nan(double hours) {
+    return hours == no_event ? std::numeric_limits<double>::quiet_NaN() : hours;
+}
+
+} // namespace
+
+series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_inputs &in,
+                                    const rise_transit_set_outputs &out,
+                                    const run_options &options) {
+    return calculate_records(
+        count, options, [&](std::size_t i) { return day_record(in, i); },
+        [&](std::size_t i) { return std::isfinite(in.dates[i]); },
+        [&](std::size_t i, const spa_data &spa) {
+            out.equation_of_time[i] = spa.eot;
+            out.polar[i] = spa.sunrise == no_event ? polar_case(spa) : 0;
+            out.sunrise[i] = hours_or_nan(spa.sunrise);
+            out.transit[i] = hours_or_nan(spa.suntransit);
+            out.sunset[i] = hours_or_nan(spa.sunset);
+            // The local date's midnight in UTC, plus the local hours.
+            const double midnight_utc = in.dates[i] * seconds_per_day - spa.timezone * 3600.0;
+            out.sunrise_utc[i] = midnight_utc + out.sunrise[i] * 3600.0;
+            out.transit_utc[i] = midnight_utc + out.transit[i] * 3600.0;
+            out.sunset_utc[i] = midnight_utc + out.sunset[i] * 3600.0;
+        });
+}
+
+} // namespace qorv::series

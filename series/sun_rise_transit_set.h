@@ -1,0 +1,38 @@
+// Sunrise, sun transit and sunset on many days: one SPA_ZA_RTS record per day.
+#pragma once
+
+#include "column.h"
+#include "parallel_blocks.h"
+#include "sun_positions.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qorv::series {
+
+struct rise_transit_set_inputs {
+    column dates;               // days since 1970-01-01, whole numbers
+    column latitude, longitude; // degrees
+    column timezone;            // hours east of Greenwich
+    column elevation;           // metres
+    column pressure;            // millibars
+    column temperature;         // degrees Celsius
+    column delta_ut1;           // seconds
+    column delta_t;             // seconds; absent: estimated from the date
+    column atmos_refract;       // degrees
+};
+
+struct rise_transit_set_outputs {
+    double *sunrise, *transit, *sunset;             // local standard time, fractional hours
+    double *sunrise_utc, *transit_utc, *sunset_utc; // seconds since 1970-01-01 UTC
+    double *equation_of_time;                       // minutes
+    std::int8_t *polar; // +1 sun up all day, -1 sun down all day, 0 otherwise
+};
+
+// Each day's record is its date at 00:00:00 local standard time (see record_calendar.h). On a
+// day without sunrise or sunset the six time columns are NaN.
+series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_inputs &in,
+                                    const rise_transit_set_outputs &out,
+                                    const run_options &options);
+
+} // namespace qorv::series
