@@ -11,6 +11,7 @@
 #include "sun_rise_transit_set.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace py = pybind11;
@@ -79,6 +80,21 @@ void run_series(std::size_t count, py::handle threads, const series::argument_na
     }
 }
 
+// The number of points: the length of the columns of more than one element, which must all
+// have it (a number or a single element stands for every point). The time column comes first.
+std::size_t point_count(std::initializer_list<const series_column *> columns) {
+    const series_column *longest = *columns.begin();
+    for (const series_column *column : columns) {
+        if (longest->is_single() && !column->is_single()) {
+            longest = column;
+        }
+    }
+    for (const series_column *column : columns) {
+        column->require_length_of(*longest);
+    }
+    return longest->is_number() ? 1 : longest->size();
+}
+
 double *new_double_column(std::size_t count, py::list &columns) {
     void *data = nullptr;
     columns.append(new_output_column('d', count, data));
@@ -98,7 +114,6 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
                        py::handle slope, py::handle azm_rotation, py::handle threads) {
     require_both_or_neither(slope, azm_rotation);
     const series_column times_column = series_column::instants(times, "times");
-    const std::size_t count = times_column.size();
     const series_column latitude_column = series_column::numbers(latitude, "latitude");
     const series_column longitude_column = series_column::numbers(longitude, "longitude");
     const series_column elevation_column = series_column::numbers(elevation, "elevation");
@@ -113,12 +128,10 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
         series_column::numbers(incidence ? slope : py::float_(0.0), "slope");
     const series_column azm_column =
         series_column::numbers(incidence ? azm_rotation : py::float_(0.0), "azm_rotation");
-    for (const series_column *column :
-         {&latitude_column, &longitude_column, &elevation_column, &pressure_column,
-          &temperature_column, &delta_ut1_column, &delta_t_column, &atmos_column, &slope_column,
-          &azm_column}) {
-        column->require_length(count, "times");
-    }
+    const std::size_t count =
+        point_count({&times_column, &latitude_column, &longitude_column, &elevation_column,
+                     &pressure_column, &temperature_column, &delta_ut1_column, &delta_t_column,
+                     &atmos_column, &slope_column, &azm_column});
 
     series::position_inputs in;
     in.times = times_column.column();
@@ -161,7 +174,6 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
                                py::handle temperature, py::handle delta_ut1, py::handle delta_t,
                                py::handle atmos_refract, py::handle threads) {
     const series_column dates_column = series_column::dates(dates, "dates");
-    const std::size_t count = dates_column.size();
     const series_column latitude_column = series_column::numbers(latitude, "latitude");
     const series_column longitude_column = series_column::numbers(longitude, "longitude");
     const series_column timezone_column = series_column::numbers(timezone, "timezone");
@@ -172,11 +184,10 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     const series_column delta_t_column =
         series_column::numbers(delta_t.is_none() ? py::float_(0.0) : delta_t, "delta_t");
     const series_column atmos_column = series_column::numbers(atmos_refract, "atmos_refract");
-    for (const series_column *column : {&latitude_column, &longitude_column, &timezone_column,
-                                        &elevation_column, &pressure_column, &temperature_column,
-                                        &delta_ut1_column, &delta_t_column, &atmos_column}) {
-        column->require_length(count, "dates");
-    }
+    const std::size_t count =
+        point_count({&dates_column, &latitude_column, &longitude_column, &timezone_column,
+                     &elevation_column, &pressure_column, &temperature_column, &delta_ut1_column,
+                     &delta_t_column, &atmos_column});
 
     series::rise_transit_set_inputs in;
     in.dates = dates_column.column();

@@ -39,6 +39,16 @@ double number_of(py::handle object) {
     return value;
 }
 
+// The elements as a tuple of their own: a conversion may run Python code (__float__,
+// utcoffset) that changes a list while it is read, a tuple stays as it was.
+py::object items_of(py::handle sequence) {
+    py::object items = py::reinterpret_steal<py::object>(PySequence_Tuple(sequence.ptr()));
+    if (!items) {
+        throw py::error_already_set();
+    }
+    return items;
+}
+
 void import_datetime() {
     if (PyDateTimeAPI == nullptr) {
         PyDateTime_IMPORT;
@@ -211,18 +221,14 @@ series_column_argument series_column_argument::dates(py::handle object, const ch
                                    type_name(object));
     }
     series_column_argument argument(name);
-    const py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(object.ptr(), ""));
-    if (!items) {
-        throw py::error_already_set();
-    }
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
+    const py::object items = items_of(object);
+    const Py_ssize_t count = PyTuple_GET_SIZE(items.ptr());
     argument.kind_ = kind::owned;
     argument.owned_.resize(static_cast<std::size_t>(count));
     argument.size_ = argument.owned_.size();
     for (Py_ssize_t i = 0; i < count; ++i) {
-        // The list may change under a conversion that runs Python code: hold the item.
         const py::object item =
-            py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(items.ptr(), i));
+            py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i));
         const auto index = static_cast<std::size_t>(i);
         double &days = argument.owned_[index];
         if (PyDate_Check(item.ptr()) && !PyDateTime_Check(item.ptr())) {
@@ -262,33 +268,30 @@ void series_column_argument::view_buffer(py::handle object, const Py_buffer &vie
                                    (view.format == nullptr ? "B" : view.format) + "' (" +
                                    type_name(object) + ")");
     }
+    kind_ = kind::buffer;
     if (view.ndim == 0) {
+        size_ = 1;
         number_ = column()[0];
         kind_ = kind::number;
         return;
     }
-    kind_ = kind::buffer;
     size_ = static_cast<std::size_t>(view.shape[0]);
 }
 
 void series_column_argument::convert_sequence(py::handle object, bool instants) {
-    const py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(object.ptr(), ""));
-    if (!items) {
-        throw py::error_already_set();
-    }
+    const py::object items = items_of(object);
     if (instants) {
         import_datetime();
     }
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
+    const Py_ssize_t count = PyTuple_GET_SIZE(items.ptr());
     kind_ = kind::owned;
     owned_.resize(static_cast<std::size_t>(count));
     size_ = owned_.size();
     const bool datetimes =
-        instants && count > 0 && PyDateTime_Check(PySequence_Fast_GET_ITEM(items.ptr(), 0));
+        instants && count > 0 && PyDateTime_Check(PyTuple_GET_ITEM(items.ptr(), 0));
     for (Py_ssize_t i = 0; i < count; ++i) {
-        // A conversion may run Python code that changes the list: hold the item.
         const py::object item =
-            py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(items.ptr(), i));
+            py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i));
         const auto index = static_cast<std::size_t>(i);
         if (datetimes) {
             if (!PyDateTime_Check(item.ptr())) {
@@ -316,19 +319,21 @@ series::column series_column_argument::column() const {
     switch (kind_) {
     case kind::number:
         return series::column::broadcast(&number_);
-    case kind::buffer:
-        return {view_.buf, view_.ndim == 0 ? 0 : view_.strides[0], element_};
+    case kind::buffer: // a single element stands for every point
+        return {view_.buf, size_ == 1 ? 0 : view_.strides[0], element_};
     case kind::owned:
-        return {owned_.data(), sizeof(double), series::column::element::float64};
+        return {owned_.data(), size_ == 1 ? 0 : std::ptrdiff_t{sizeof(double)},
+                series::column::element::float64};
     }
     return {};
 }
 
-void series_column_argument::require_length(std::size_t count, const char *along) const {
-    if (!is_number() && size_ != count) {
+void series_column_argument::require_length_of(const series_column_argument &along) const {
+    if (!is_single() && size_ != along.size_) {
         raise(PyExc_ValueError, std::string(name_) + " has " + std::to_string(size_) +
-                                    " elements but " + along + " has " + std::to_string(count) +
-                                    ": give one number, or one per element of " + along);
+                                    " elements but " + along.name_ + " has " +
+                                    std::to_string(along.size_) +
+                                    ": give one value, or one per point");
     }
 }
 

@@ -29,11 +29,14 @@ class series_column_argument {
     ~series_column_argument();
 
     bool is_number() const { return kind_ == kind::number; }
+    // A number or a single element: the same value for every point.
+    bool is_single() const { return kind_ == kind::number || size_ == 1; }
     std::size_t size() const { return size_; }
+    const char *name() const { return name_; }
     // Valid while this object lives where it is.
     series::column column() const;
-    // A ValueError unless this is one number or has `count` elements like `along`.
-    void require_length(std::size_t count, const char *along) const;
+    // A ValueError unless this is a single value or has as many elements as `along`.
+    void require_length_of(const series_column_argument &along) const;
 
   private:
     enum class kind { number, buffer, owned };
