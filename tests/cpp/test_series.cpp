@@ -1,0 +1,230 @@
+#include "record_calendar.h"
+#include "sun_positions.h"
+#include "sun_rise_transit_set.h"
+
+#include "spa.h"
+#include "spa_series.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+namespace series = qorv::series;
+
+// Inputs for n points over -2000..6000 and all latitudes, one column each.
+struct position_table {
+    explicit position_table(std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(n);
+            times.push_back(-1.24e11 + 2.5e11 * f + 0.37 * static_cast<double>(i % 7));
+            latitude.push_back(-89.0 + 178.0 * std::fmod(f * 37.0, 1.0));
+            longitude.push_back(-179.0 + 358.0 * std::fmod(f * 91.0, 1.0));
+            delta_t.push_back(-50.0 + 150.0 * std::fmod(f * 13.0, 1.0));
+        }
+    }
+    series::position_inputs inputs(bool incidence) const {
+        series::position_inputs in;
+        const auto of = [](const std::vector<double> &v) {
+            return series::column(v.data(), sizeof(double), series::column::element::float64);
+        };
+        in.times = of(times);
+        in.latitude = of(latitude);
+        in.longitude = of(longitude);
+        in.delta_t = of(delta_t);
+        in.elevation = series::column::broadcast(&elevation);
+        in.pressure = series::column::broadcast(&pressure);
+        in.temperature = series::column::broadcast(&temperature);
+        in.delta_ut1 = series::column::broadcast(&delta_ut1);
+        in.atmos_refract = series::column::broadcast(&atmos_refract);
+        if (incidence) {
+            in.slope = series::column::broadcast(&slope);
+            in.azm_rotation = series::column::broadcast(&azm_rotation);
+        }
+        return in;
+    }
+    // The record spa_calculate gets for point i, written out here.
+    spa_data record(std::size_t i, int function) const {
+        spa_data spa{};
+        const series::record_fields f = series::record_fields_of(times[i], 0.0, delta_ut1);
+        spa.year = f.year;
+        spa.month = f.month;
+        spa.day = f.day;
+        spa.hour = f.hour;
+        spa.minute = f.minute;
+        spa.second = f.second;
+        spa.delta_ut1 = delta_ut1;
+        spa.delta_t = delta_t[i];
+        spa.longitude = longitude[i];
+        spa.latitude = latitude[i];
+        spa.elevation = elevation;
+        spa.pressure = pressure;
+        spa.temperature = temperature;
+        spa.atmos_refract = atmos_refract;
+        spa.slope = slope;
+        spa.azm_rotation = azm_rotation;
+        spa.function = function;
+        return spa;
+    }
+
+    std::vector<double> times, latitude, longitude, delta_t;
+    double elevation = 1830.14, pressure = 820.0, temperature = 11.0, delta_ut1 = 0.3;
+    double atmos_refract = 0.5667, slope = 30.0, azm_rotation = -10.0;
+};
+
+struct position_columns {
+    explicit position_columns(std::size_t n)
+        : zenith(n), azimuth(n), julian_day(n), geometric_zenith(n), equation_of_time(n),
+          incidence(n) {}
+    series::position_outputs outputs() {
+        return {zenith.data(),           azimuth.data(),          julian_day.data(),
+                geometric_zenith.data(), equation_of_time.data(), incidence.data()};
+    }
+    std::vector<double> zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence;
+};
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+series::run_options with_threads(unsigned threads) {
+    series::run_options options;
+    options.threads = threads;
+    options.per_thread = 1000;
+    return options;
+}
+
+class SeriesThreads : public testing::TestWithParam<unsigned> {};
+
+// Every column is what spa_calculate gives for the point's record, on any number of threads.
+TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
+    const std::size_t n = 20011;
+    const position_table table(n);
+    position_columns out(n);
+    const series::series_outcome outcome =
+        series::sun_positions(n, table.inputs(true), out.outputs(), with_threads(GetParam()));
+    ASSERT_TRUE(outcome.completed);
+    ASSERT_FALSE(outcome.error) << series::point_error_message(*outcome.error, {"times", false});
+    for (std::size_t i = 0; i < n; ++i) {
+        spa_data spa = table.record(i, SPA_ZA_INC);
+        ASSERT_EQ(spa_calculate(&spa), 0) << i;
+        spa_data with_rts = table.record(i, SPA_ALL);
+        ASSERT_EQ(spa_calculate(&with_rts), 0) << i;
+        ASSERT_TRUE(same_bits(out.zenith[i], spa.zenith)) << i;
+        ASSERT_TRUE(same_bits(out.azimuth[i], spa.azimuth)) << i;
+        ASSERT_TRUE(same_bits(out.julian_day[i], spa.jd)) << i;
+        ASSERT_TRUE(same_bits(out.geometric_zenith[i], 90.0 - spa.e0)) << i;
+        ASSERT_TRUE(same_bits(out.incidence[i], spa.incidence)) << i;
+        ASSERT_TRUE(same_bits(out.equation_of_time[i], with_rts.eot)) << i;
+    }
+}
+
+// The first bad point in index order is reported, whichever thread meets it first.
+TEST_P(SeriesThreads, FirstBadPointInIndexOrder) {
+    const std::size_t n = 30000;
+    position_table table(n);
+    table.latitude[25000] = 95.0;
+    table.longitude[17003] = std::nan("");
+    table.times[29999] = 1e12; // year 33658
+    position_columns out(n);
+    const series::series_outcome outcome =
+        series::sun_positions(n, table.inputs(false), out.outputs(), with_threads(GetParam()));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->index, 17003u);
+    EXPECT_EQ(series::point_error_message(*outcome.error, {"times", false}),
+              "longitude[17003]: Longitude Not in valid range: -180 to 180 degrees, nan");
+}
+
+TEST_P(SeriesThreads, StopsWhenAskedToAndJoinsItsThreads) {
+    const std::size_t n = 200000;
+    const position_table table(n);
+    position_columns out(n);
+    series::run_options options = with_threads(GetParam());
+    options.poll_interval_ms = 0;
+    std::atomic<int> asked{0};
+    options.keep_going = [&asked] { return ++asked < 3; };
+    const series::series_outcome outcome =
+        series::sun_positions(n, table.inputs(false), out.outputs(), options);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(asked.load(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SeriesThreads, testing::Values(1u, 2u, 3u));
+
+struct rise_set_day {
+    double days; // since 1970-01-01
+    double latitude;
+    double timezone;
+    std::int8_t polar;
+};
+
+void PrintTo(const rise_set_day &d, std::ostream *out) {
+    *out << "day " << d.days << " latitude " << d.latitude;
+}
+
+class SeriesRiseTransitSet : public testing::TestWithParam<rise_set_day> {};
+
+// SPA's own SPA_ZA_RTS figures for the day's record at 00:00 local standard time; NaN and the
+// polar case on days without sunrise or sunset.
+TEST_P(SeriesRiseTransitSet, SpaFiguresOrPolarCase) {
+    const rise_set_day &d = GetParam();
+    const double longitude = -105.1786, delta_t = 67.0, zero = 0.0, pressure = 1013.25,
+                 temperature = 12.0, refract = 0.5667;
+    series::rise_transit_set_inputs in;
+    in.dates = series::column::broadcast(&d.days);
+    in.latitude = series::column::broadcast(&d.latitude);
+    in.longitude = series::column::broadcast(&longitude);
+    in.timezone = series::column::broadcast(&d.timezone);
+    in.elevation = series::column::broadcast(&zero);
+    in.pressure = series::column::broadcast(&pressure);
+    in.temperature = series::column::broadcast(&temperature);
+    in.delta_ut1 = series::column::broadcast(&zero);
+    in.delta_t = series::column::broadcast(&delta_t);
+    in.atmos_refract = series::column::broadcast(&refract);
+    double hours[3], utc[3], eot;
+    std::int8_t polar;
+    const series::rise_transit_set_outputs out{&hours[0], &hours[1], &hours[2], &utc[0],
+                                               &utc[1],   &utc[2],   &eot,      &polar};
+    ASSERT_FALSE(series::sun_rise_transit_set(1, in, out, {}).error);
+
+    spa_data spa{};
+    const series::record_fields f = series::record_fields_of(d.days * 86400.0, d.timezone, 0.0);
+    spa.year = f.year;
+    spa.month = f.month;
+    spa.day = f.day;
+    spa.timezone = d.timezone;
+    spa.delta_t = delta_t;
+    spa.longitude = longitude;
+    spa.latitude = d.latitude;
+    spa.pressure = pressure;
+    spa.temperature = temperature;
+    spa.atmos_refract = refract;
+    spa.function = SPA_ZA_RTS;
+    ASSERT_EQ(spa_calculate(&spa), 0);
+    EXPECT_EQ(polar, d.polar);
+    EXPECT_TRUE(same_bits(eot, spa.eot));
+    if (d.polar != 0) {
+        for (const double h : hours) {
+            EXPECT_TRUE(std::isnan(h));
+        }
+        return;
+    }
+    EXPECT_TRUE(same_bits(hours[0], spa.sunrise));
+    EXPECT_TRUE(same_bits(hours[1], spa.suntransit));
+    EXPECT_TRUE(same_bits(hours[2], spa.sunset));
+    EXPECT_DOUBLE_EQ(utc[1], d.days * 86400.0 + (spa.suntransit - d.timezone) * 3600.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, SeriesRiseTransitSet,
+    testing::Values(rise_set_day{12342, 39.742476, -7.0, 0}, // 2003-10-17, Golden
+                    rise_set_day{19529, 78.0, 1.0, 1},       // 2023-06-21, Svalbard
+                    rise_set_day{19712, 78.0, 1.0, -1},      // 2023-12-21
+                    rise_set_day{19712, -78.0, 12.0, 1},     // the same day in the south
+                    rise_set_day{19529, -89.9, 12.0, -1},    // the pole in June
+                    rise_set_day{-150000, 51.5, 0.0, 0}));   // 1559 (Julian calendar)
+
+} // namespace
