@@ -117,6 +117,40 @@ class OwnReferencesWhileConverting(HostileCase):
         ])
 
 
+class SeriesArguments(HostileCase):
+    """The qorv functions read each sequence once, from a snapshot of its own, and hold every
+    buffer they read until the call ends."""
+
+    def test_sequences_changed_while_converting(self):
+        self.check_cases([
+            ("__float__ empties the list it is in", """
+                import qorv
+                class Evil:
+                    def __float__(self):
+                        latitudes.clear(); gc.collect(); return 10.0
+                latitudes = [1.0, Evil(), 3.0]
+                got = qorv.sun_position([1e9] * 3, latitudes, 0.0)
+                print(len(got.zenith), latitudes)
+            """, ["3 []"]),
+            ("utcoffset empties the list of times", """
+                import qorv
+                class Zone(datetime.tzinfo):
+                    def utcoffset(self, when):
+                        times.clear(); gc.collect(); return datetime.timedelta(0)
+                times = [datetime.datetime(2020, 1, 1, tzinfo=Zone()) for _ in range(3)]
+                print(len(qorv.sun_position(times, 0.0, 0.0).zenith))
+            """, ["3"]),
+            ("__float__ resizes the array whose buffer is being read", """
+                import array, qorv
+                times = array.array("d", [1e9] * 3)
+                class Evil:
+                    def __float__(self):
+                        times.extend([0.0] * 100000); return 10.0
+                print(attempt(lambda: qorv.sun_position(times, [Evil()], 0.0)))
+            """, ["BufferError: cannot resize an array that is exporting buffers"]),
+        ])
+
+
 # Every binding that takes `self`, as a call on `obj`.
 EVERY_BINDING = """
 CALLS = [lambda: obj.has_set_observatory(), lambda: obj.get_observatory(),

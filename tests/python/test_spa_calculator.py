@@ -1,11 +1,10 @@
 """SPACalculator through Python: results, state errors, messages and subclasses."""
-import csv
 import math
-import os
 import sys
 import unittest
 
 from _qorv import Algorithm, SPACalculator
+from reference_tables import rows
 from worked_example import OBSERVATORY, RESULT, WHEN
 
 
@@ -143,18 +142,15 @@ class ReferenceTable(unittest.TestCase):
     """Every row that six unsigned fields can express, fed through the Python surface."""
 
     def test_rows(self):
-        path = os.path.join(os.environ.get("QORV_TEST_DATA_DIR", "../data"),
-                            "reference_public.csv")
         failures, checked = [], 0
-        with open(path, newline="") as table:
-            for row in csv.DictReader(table):
-                second = float(row["second"])
-                if not (math.isfinite(second) and second == int(second) and second >= 0):
-                    continue
-                checked += 1
-                failure = self.check_row(row)
-                if failure:
-                    failures.append(f"{row['case_id']}: {failure}")
+        for row in rows("reference_public.csv"):
+            second = float(row["second"])
+            if not (math.isfinite(second) and second == int(second) and second >= 0):
+                continue
+            checked += 1
+            failure = self.check_row(row)
+            if failure:
+                failures.append(f"{row['case_id']}: {failure}")
         self.assertGreater(checked, 3000)
         self.assertFalse(failures, "\n".join(failures[:10]) + f"\n({len(failures)} failures)")
 

@@ -1,0 +1,46 @@
+"""Ctrl-C during a long qorv call: KeyboardInterrupt soon after, and no thread left behind.
+Each run is a child interpreter, which sends itself SIGINT while the call is computing."""
+import os
+import subprocess
+import sys
+import unittest
+
+PROGRAM = """
+import os, signal, sys, threading, time
+import qorv
+
+points = 20_000_000
+times = memoryview(bytes(8 * points)).cast("d")  # 1970-01-01 00:00 UTC, every point
+sent = []
+
+def interrupt():
+    time.sleep(0.3)
+    sent.append(time.monotonic())
+    os.kill(os.getpid(), signal.SIGINT)
+
+sender = threading.Thread(target=interrupt)
+sender.start()
+try:
+    qorv.sun_position(times, 40.0, -105.0, threads=int(sys.argv[1]))
+    print("finished")
+except KeyboardInterrupt:
+    late = time.monotonic() - sent[0]
+    sender.join()
+    print("interrupted", late < 5.0, len(os.listdir("/proc/self/task")))
+"""
+
+
+class CtrlC(unittest.TestCase):
+    def test_interrupts_and_joins_its_threads(self):
+        for threads in (1, 2):
+            with self.subTest(threads=threads):
+                done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads)],
+                                      capture_output=True, text=True, env=os.environ,
+                                      timeout=600)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                # Interrupted well before the call could end, one thread left: the main one.
+                self.assertEqual(done.stdout.split(), ["interrupted", "True", "1"])
+
+
+if __name__ == "__main__":
+    unittest.main()

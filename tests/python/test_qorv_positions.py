@@ -1,0 +1,280 @@
+"""qorv.sun_position and qorv.estimate_delta_t: SPA's figures over columns, bit for bit those of
+_qorv.SPACalculator for the same instant at timezone 0."""
+import array
+import datetime
+import math
+import pickle
+import random
+import unittest
+
+import qorv
+from _qorv import SPACalculator
+from reference_tables import not_finite, rounding_sensitive, rows
+
+EPOCH_JD = 2440587.5
+SWITCH = -12219292800  # 1582-10-15 00:00 UTC
+SITE = {"elevation": 1830.14, "pressure": 820.0, "temperature": 11.0, "delta_ut1": 0.0,
+        "delta_t": 64.5, "atmos_refract": 0.5667}
+
+
+def record_fields(seconds):
+    """UTC fields of whole seconds, in the calendar SPA reads: Julian before 1582-10-15
+    (Meeus, Astronomical Algorithms, ch. 7, from the Julian day number)."""
+    days, of_day = divmod(seconds, 86400)
+    z = days + 2440588
+    if z >= 2299161:
+        alpha = int((z - 1867216.25) / 36524.25)
+        z += 1 + alpha - alpha // 4
+    b = z + 1524
+    c = int((b - 122.1) / 365.25)
+    d = int(365.25 * c)
+    e = int((b - d) / 30.6001)
+    day = b - d - int(30.6001 * e)
+    month = e - 1 if e < 14 else e - 13
+    year = c - 4716 if month > 2 else c - 4715
+    return [year, month, day, of_day // 3600, of_day // 60 % 60, of_day % 60]
+
+
+def calculator_result(seconds, latitude, longitude):
+    calc = SPACalculator()
+    calc.set_observatory(latitude=latitude, longitude=longitude, timezone=0.0, **SITE)
+    fields = record_fields(seconds)
+    calc.set_local_datetime([fields[0] % (1 << 32)] + fields[1:])
+    return calc.calc_sun_position()
+
+
+def bits(column):
+    return array.array("d", column).tobytes()
+
+
+class AgreesWithTheCalculator(unittest.TestCase):
+    def test_same_bits_as_spa_calculator(self):
+        rng = random.Random(20031017)
+        times = [rng.randrange(-125_000_000_000, 127_000_000_000) for _ in range(300)]
+        times += [SWITCH - 86400 * 11, SWITCH - 43201, SWITCH, SWITCH + 1, 951782400,  # 2000-02-29
+                  946684800, 0, -1]
+        latitudes = [rng.uniform(-89.9, 89.9) for _ in times]
+        longitudes = [rng.uniform(-180.0, 180.0) for _ in times]
+        got = qorv.sun_position(array.array("q", times), latitudes, longitudes, **SITE)
+        for i, seconds in enumerate(times):
+            with self.subTest(seconds=seconds):
+                want = calculator_result(seconds, latitudes[i], longitudes[i])
+                self.assertEqual([got.zenith[i], got.azimuth[i], got.julian_day[i]], want)
+
+    def test_reference_tables(self):
+        """The rows of both tables as instants, against NREL's figures."""
+        failures, checked = [], 0
+        for row in list(rows("reference_public.csv")) + list(rows("reference_all_public.csv")):
+            if row["rc"] != "0" or not_finite(row) or rounding_sensitive(row):
+                continue
+            if row["year"] in ("-2000", "6000"):  # in UTC, possibly a year out of range
+                continue
+            checked += 1
+            # The surface only where the row's selector asks for the incidence.
+            surface = ("slope", "azm_rotation") if row["function"] in ("1", "3") else ()
+            inputs = {name: float(row[name]) for name in (
+                "elevation", "pressure", "temperature", "delta_ut1", "delta_t",
+                "atmos_refract") + surface}
+            seconds = (float(row["jd"]) - EPOCH_JD) * 86400 - inputs["delta_ut1"]
+            got = qorv.sun_position([seconds], float(row["latitude"]), float(row["longitude"]),
+                                    **inputs)
+            zenith, azimuth = float(row["zenith"]), float(row["azimuth"])
+            azimuth_error = abs((got.azimuth[0] - azimuth + 180) % 360 - 180)
+            if abs(got.zenith[0] - zenith) > 1e-6:
+                failures.append(f"{row['case_id']}: zenith {got.zenith[0]!r} != {zenith!r}")
+            elif azimuth_error * abs(math.sin(math.radians(zenith))) > 1e-6:
+                failures.append(f"{row['case_id']}: azimuth {got.azimuth[0]!r} != {azimuth!r}")
+            elif abs(got.julian_day[0] - float(row["jd"])) * 86400 > 1e-3:
+                failures.append(f"{row['case_id']}: jd {got.julian_day[0]!r} != {row['jd']}")
+            elif surface and abs(got.incidence[0] - float(row["incidence"])) > 1e-6:
+                failures.append(f"{row['case_id']}: incidence {got.incidence[0]!r}")
+        self.assertGreater(checked, 4000)
+        self.assertFalse(failures, "\n".join(failures[:10]) + f"\n({len(failures)} failures)")
+
+    def test_julian_day_is_the_instants_own(self):
+        """Back to an instant within a millisecond from year -2000 to 6000, across 1582."""
+        rng = random.Random(5)
+        times = [rng.uniform(-125_000_000_000, 127_000_000_000) for _ in range(20000)]
+        times += [SWITCH - 43200.5, SWITCH - 43199.5, SWITCH - 0.001, SWITCH]
+        got = qorv.sun_position(times, 10.0, 20.0, delta_t=0.0)
+        worst = max(abs((jd - EPOCH_JD) * 86400 - t) for jd, t in zip(got.julian_day, times))
+        self.assertLess(worst, 1e-3)
+
+    def test_estimated_delta_t_is_used_when_none(self):
+        times = [-50_000_000_000, 0, 1.7e9, 3e10]
+        estimated = qorv.sun_position(times, 40.0, 10.0)
+        given = qorv.sun_position(times, 40.0, 10.0, delta_t=qorv.estimate_delta_t(times))
+        self.assertEqual(bits(estimated.zenith), bits(given.zenith))
+
+    def test_same_bits_on_any_number_of_threads(self):
+        times = array.array("d", (1.6e9 + 61.5 * i for i in range(50000)))
+        results = [qorv.sun_position(times, 40.0, -105.0, slope=30.0, azm_rotation=10.0,
+                                     threads=threads) for threads in (1, 2, None)]
+        for result in results[1:]:
+            for name in qorv.SunPosition._fields:
+                self.assertEqual(bits(getattr(result, name)), bits(getattr(results[0], name)))
+
+
+class Columns(unittest.TestCase):
+    def test_flat_float64_columns(self):
+        result = qorv.sun_position([1e9, 2e9], 40.0, -105.0, slope=30.0, azm_rotation=0.0)
+        for name in qorv.SunPosition._fields:
+            column = getattr(result, name)
+            with self.subTest(name):
+                self.assertIsInstance(column, array.array)
+                self.assertEqual(memoryview(column).format, "d")
+                self.assertEqual(len(column), 2)
+                self.assertTrue(all(isinstance(value, float) for value in list(column)))
+        self.assertIsNone(qorv.sun_position([1e9], 40.0, -105.0).incidence)
+
+    def test_empty_input_gives_empty_columns(self):
+        result = qorv.sun_position([], 40.0, -105.0)
+        self.assertEqual([len(result[i]) for i in range(5)], [0] * 5)
+
+    def test_result_pickles(self):
+        result = qorv.sun_position([1e9, 2e9], 40.0, -105.0)
+        self.assertEqual(pickle.loads(pickle.dumps(result)), result)
+        self.assertIn("2 points", repr(result))
+
+    def test_geometric_zenith_is_without_refraction(self):
+        afternoon = [1e9 + 18 * 3600]
+        result = qorv.sun_position(afternoon, 40.0, -105.0)
+        unrefracted = qorv.sun_position(afternoon, 40.0, -105.0, pressure=0.0)
+        self.assertEqual(result.geometric_zenith[0], unrefracted.zenith[0])
+        self.assertGreater(result.geometric_zenith[0], result.zenith[0])
+
+
+class Broadcasting(unittest.TestCase):
+    """Every form of the same points gives the same bits as one list per argument."""
+
+    def test_forms(self):
+        times = [1.0e9 + 3600 * i for i in range(6)]
+        latitudes = [10.0 * i for i in range(6)]
+        want = qorv.sun_position(times, latitudes, [-105.0] * 6, elevation=[100.0] * 6)
+        doubled = array.array("d", [x for t in latitudes for x in (t, -1.0)])
+        forms = [
+            ("numbers for the site", dict(longitude=-105.0, elevation=100.0)),
+            ("single elements", dict(longitude=[-105.0], elevation=array.array("d", [100.0]))),
+            ("float64 buffers", dict(times=array.array("d", times),
+                                     latitude=array.array("d", latitudes))),
+            ("int64 buffers", dict(times=array.array("q", [int(t) for t in times]))),
+            ("strided memoryview", dict(latitude=memoryview(doubled)[::2])),
+            ("read-only memoryview", dict(
+                times=memoryview(array.array("d", times).tobytes()).cast("d"))),
+            ("tuples", dict(times=tuple(times), latitude=tuple(latitudes))),
+            ("aware datetimes", dict(times=[datetime.datetime.fromtimestamp(
+                t, datetime.timezone(datetime.timedelta(hours=5, minutes=30))) for t in times])),
+        ]
+        for label, changed in forms:
+            arguments = dict(times=times, latitude=latitudes, longitude=[-105.0] * 6,
+                             elevation=[100.0] * 6)
+            arguments.update(changed)
+            with self.subTest(label):
+                got = qorv.sun_position(arguments.pop("times"), arguments.pop("latitude"),
+                                        arguments.pop("longitude"), **arguments)
+                self.assertEqual(bits(got.zenith), bits(want.zenith))
+                self.assertEqual(bits(got.julian_day), bits(want.julian_day))
+
+    def test_many_sites_at_one_time(self):
+        latitudes = [-60.0, 0.0, 60.0]
+        together = qorv.sun_position([1e9], latitudes, 0.0)
+        one_by_one = [qorv.sun_position([1e9], latitude, 0.0).zenith[0] for latitude in latitudes]
+        self.assertEqual(list(together.zenith), one_by_one)
+
+
+class EstimateDeltaT(unittest.TestCase):
+    def test_published_values(self):
+        """ΔT as printed beside the expressions, at mid-January of the year."""
+        cases = [(-500, 17190, 30), (0, 10580, 20), (1000, 1570, 10), (1600, 120, 2),
+                 (1900, -3, 1), (1950, 29.1, 0.5), (1975, 45.5, 0.5), (2000, 63.8, 0.5)]
+        for year, printed, tolerance in cases:
+            # Mid-January: days from 1970-01-01 by the proleptic Gregorian count.
+            seconds = ((year - 1970) * 365.2425 + 14) * 86400
+            with self.subTest(year=year):
+                self.assertAlmostEqual(qorv.estimate_delta_t([seconds])[0], printed,
+                                       delta=tolerance)
+
+    def test_inputs_like_times(self):
+        when = datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone.utc)
+        self.assertEqual(list(qorv.estimate_delta_t([when])),
+                         list(qorv.estimate_delta_t(array.array("q", [946684800]))))
+        self.assertTrue(math.isnan(qorv.estimate_delta_t([math.nan])[0]))
+
+
+class Errors(unittest.TestCase):
+    def check(self, cases):
+        for label, call, error, message in cases:
+            with self.subTest(label):
+                with self.assertRaises(error) as raised:
+                    call()
+                if message is not None:
+                    self.assertEqual(str(raised.exception)[:len(message)], message)
+
+    def test_bad_elements(self):
+        bad_latitude = [0.0] * 20
+        bad_latitude[12] = 95.0
+        pressures = [1000.0] * 8
+        pressures[3] = -1.0
+        times_7000 = [1e9] * 8
+        times_7000[5] = 1.6e11
+        self.check([
+            ("named with its index", lambda: qorv.sun_position([1e9] * 20, bad_latitude, 0.0),
+             ValueError, "latitude[12]: Latitude Not in valid range: -90 to 90 degrees, "
+             "95.000000"),
+            ("the first in index order", lambda: qorv.sun_position(
+                times_7000, 0.0, 0.0, pressure=pressures),
+             ValueError, "pressure[3]: Pressure Not in valid range: 0 to 5000 millibars, "
+             "-1.000000"),
+            ("a year out of range", lambda: qorv.sun_position([1e9, 1.6e11], 0.0, 0.0),
+             ValueError, "times[1]: Year Not in valid range: -2000 to 6000, 7040"),
+            ("NaN", lambda: qorv.sun_position([1e9], 0.0, 0.0, temperature=math.nan),
+             ValueError, "temperature[0]: Temperature Not in valid range: -273 to 6000 degrees "
+             "Celsius, nan"),
+            ("infinity", lambda: qorv.sun_position([1e9], 0.0, math.inf),
+             ValueError, "longitude[0]: Longitude Not in valid range: -180 to 180 degrees, inf"),
+            ("a time that is no number", lambda: qorv.sun_position([1e9, math.nan], 0.0, 0.0),
+             ValueError, "times[1]: not a finite number"),
+            ("an estimate out of SPA's range", lambda: qorv.sun_position([-62e9], 0.0, 0.0),
+             ValueError, "delta_t estimated for times[0]: Delta_t Not in valid range: -8000 "
+             "to 8000 seconds, 10"),
+            ("a surface angle", lambda: qorv.sun_position([1e9], 0.0, 0.0, slope=400.0,
+                                                          azm_rotation=0.0),
+             ValueError, "slope[0]: Slope Not in valid range: -360 to 360 degrees, "),
+        ])
+
+    def test_bad_arguments(self):
+        self.check([
+            ("lengths", lambda: qorv.sun_position([1e9] * 3, [1.0, 2.0], 0.0),
+             ValueError, "latitude has 2 elements but times has 3"),
+            ("another element type", lambda: qorv.sun_position(
+                [1e9], array.array("f", [1.0]), 0.0), TypeError, None),
+            ("two dimensions", lambda: qorv.sun_position(
+                memoryview(bytes(32)).cast("d", (2, 2)), 0.0, 0.0),
+             TypeError, "times must be one-dimensional"),
+            ("a text", lambda: qorv.sun_position([1e9], "40", 0.0), TypeError, None),
+            ("a text element", lambda: qorv.sun_position([1e9, 2e9], [1.0, "2"], 0.0),
+             TypeError, "latitude[1] must be a number, not str"),
+            ("a single time", lambda: qorv.sun_position(1e9, 0.0, 0.0), TypeError, None),
+            ("a naive datetime", lambda: qorv.sun_position(
+                [datetime.datetime(2020, 6, 1)], 0.0, 0.0),
+             ValueError, "times[0] is a naive datetime"),
+            ("a date among times", lambda: qorv.sun_position(
+                [datetime.date(2020, 6, 1)], 0.0, 0.0), TypeError, None),
+            ("a misspelt keyword", lambda: qorv.sun_position([1e9], 0.0, 0.0, temprature=5.0),
+             TypeError, None),
+            ("a positional site value", lambda: qorv.sun_position(  # type: ignore[misc]
+                [1e9], 0.0, 0.0, 100.0), TypeError, None),
+            ("slope alone", lambda: qorv.sun_position([1e9], 0.0, 0.0, slope=10.0),
+             TypeError, None),
+            ("no threads", lambda: qorv.sun_position([1e9], 0.0, 0.0, threads=0),
+             ValueError, "threads must be None or a positive int"),
+            ("threads as text", lambda: qorv.sun_position([1e9], 0.0, 0.0, threads="2"),
+             TypeError, None),
+        ])
+        with self.assertRaises(TypeError) as raised:
+            qorv.sun_position([1e9], array.array("f", [1.0]), 0.0)
+        self.assertIn("float64 ('d') or int64 ('q')", str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
