@@ -26,7 +26,8 @@ import time
 import zipfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SUMMARY = "The sun's topocentric zenith, azimuth and Julian day with NREL's SPA, for CPython 3.10"
+SUMMARY = ("The sun's position with NREL's SPA for CPython 3.10: _qorv, one point per call, and "
+           "qorv, the whole SPA over arrays on every core")
 REQUIRES_PYTHON = "==3.10.*"
 
 # The build folder of an editable install, in the source tree: the installed .pth points at it.
@@ -234,10 +235,10 @@ def prepare_metadata_for_build_editable(metadata_directory, config_settings=None
 
 def build_editable(wheel_directory, config_settings=None, metadata_directory=None):
     """Builds the module in build-editable/ of the source tree, and a wheel whose .pth file
-    puts build-editable/python (the module and its stub) on sys.path."""
+    puts build-editable/python (the module, its stub and the qorv package) on sys.path."""
     _require_cpython310()
     name, version = _project()
-    _build(EDITABLE_BUILD_DIR, config_settings, "--target", "qorv_module")
+    _build(EDITABLE_BUILD_DIR, config_settings, "--target", "python_modules")
     module_dir = os.path.join(EDITABLE_BUILD_DIR, "python")
     if not any(entry.endswith(".so") for entry in os.listdir(module_dir)):
         raise RuntimeError(f"the build put no module file into {module_dir}")

@@ -23,21 +23,30 @@ import unittest
 import zipfile
 
 from interpreters import pyenv_interpreter
-from worked_example import OBSERVATORY, RESULT, WHEN_TEXT
+from worked_example import OBSERVATORY, RESULT, WHEN_TEXT, WHEN_UTC_SECONDS
 
 SOURCE_DIR = os.path.abspath(os.environ.get(
     "QORV_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
+# The qorv package, as installed beside the module.
+PACKAGE_FILES = ["qorv/__init__.py", "qorv/_series.cpython-310-x86_64-linux-gnu.so",
+                 "qorv/_series.pyi", "qorv/py.typed"]
 TAG = "cp310-cp310-linux_x86_64"
 
+# The worked example through both modules.
 WORKED_EXAMPLE = f"""
 import json, os, sys
-import _qorv
+import _qorv, qorv
 calc = _qorv.SPACalculator()
 calc.set_observatory(**{OBSERVATORY!r})
 calc.set_local_datetime({WHEN_TEXT!r})
+site = {{name: value for name, value in {OBSERVATORY!r}.items() if name != "timezone"}}
+series = qorv.sun_position([{WHEN_UTC_SECONDS}], site.pop("latitude"), site.pop("longitude"),
+                           **site)
 print(json.dumps({{"file": _qorv.__file__, "version": _qorv.__version__,
-                  "result": calc.calc_sun_position(), "path": sys.path}}))
+                  "result": calc.calc_sun_position(), "path": sys.path,
+                  "package": qorv.__file__, "package_version": qorv.__version__,
+                  "series": [series.zenith[0], series.azimuth[0], series.julian_day[0]]}}))
 """
 
 CALL_HOOK = """
@@ -122,6 +131,24 @@ def tree_state(root):
             info = os.lstat(path)
             state[os.path.relpath(path, root)] = (info.st_size, info.st_mtime_ns)
     return state
+
+
+def check_installed(case, target, child, version):
+    """The module, its stub, the package and the dist-info in target, imported from there."""
+    for name in [MODULE_FILE, "_qorv.pyi", f"qorv-{version}.dist-info"] + PACKAGE_FILES:
+        with case.subTest(name=name):
+            case.assertTrue(os.path.exists(os.path.join(target, name)))
+    case.assertEqual(child["file"], os.path.join(target, MODULE_FILE))
+    case.assertEqual(child["package"], os.path.join(target, "qorv", "__init__.py"))
+    case.assertEqual([child["version"], child["package_version"]], [version, version])
+
+
+def check_worked_example(case, child):
+    """Both modules give the worked example's zenith, azimuth and Julian day."""
+    for result in ("result", "series"):
+        for got, want, what in zip(child[result], RESULT, ("zenith", "azimuth", "jd")):
+            with case.subTest(result=result, what=what):
+                case.assertAlmostEqual(got, want, delta=1e-6)
 
 
 class InWorkFolder(unittest.TestCase):
@@ -221,7 +248,7 @@ class Distribution(InWorkFolder):
         with zipfile.ZipFile(self.wheel_path) as wheel:
             self.assertEqual(sorted(wheel.namelist()), sorted([
                 MODULE_FILE, "_qorv.pyi", f"{dist_info}/METADATA", f"{dist_info}/WHEEL",
-                f"{dist_info}/RECORD"]))
+                f"{dist_info}/RECORD"] + PACKAGE_FILES))
             wheel_file = wheel.read(f"{dist_info}/WHEEL").decode()
             metadata = wheel.read(f"{dist_info}/METADATA").decode()
             stub = wheel.read("_qorv.pyi")
@@ -252,23 +279,38 @@ class Distribution(InWorkFolder):
                     self.assertEqual(int(size), len(data))
 
     def test_installed_module_and_stub_side_by_side(self):
-        for name in (MODULE_FILE, "_qorv.pyi", f"qorv-{self.version}.dist-info"):
-            with self.subTest(name=name):
-                self.assertTrue(os.path.exists(os.path.join(self.target, name)))
-        self.assertEqual(self.child["file"], os.path.join(self.target, MODULE_FILE))
-        self.assertEqual(self.child["version"], self.version)
+        check_installed(self, self.target, self.child, self.version)
 
     def test_installed_module_computes_the_worked_example(self):
-        self.assertEqual(len(self.child["result"]), 3)
-        for got, want, what in zip(self.child["result"], RESULT,
-                                   ("zenith", "azimuth", "jd")):
-            with self.subTest(what=what):
-                self.assertAlmostEqual(got, want, delta=1e-6)
+        check_worked_example(self, self.child)
 
     def test_fresh_interpreter_saw_no_build_folder(self):
         for entry in self.child["path"]:
             with self.subTest(entry=entry):
                 self.assertFalse(entry.startswith(SOURCE_DIR), entry)
+
+
+class DirectInstall(InWorkFolder):
+    """`pip install .` of a copy of the sources, offline, into a folder of its own."""
+
+    WORK_PREFIX = "qorv-direct-install-test-"
+
+    @classmethod
+    def prepare(cls):
+        source = copy_sources(os.path.join(cls.work, "source"))
+        cls.target = os.path.join(cls.work, "target")
+        run([sys.executable, "-m", "pip", "install", "--no-index", "--no-deps", "--target",
+             cls.target, "."], cwd=source)
+        empty = os.path.join(cls.work, "empty")
+        os.mkdir(empty)
+        cls.child = json.loads(run([sys.executable, "-s", "-c", WORKED_EXAMPLE], cwd=empty,
+                                   env=environment(PYTHONPATH=cls.target)))
+
+    def test_module_and_package_installed_together(self):
+        check_installed(self, self.target, self.child, project_version())
+
+    def test_both_compute_the_worked_example(self):
+        check_worked_example(self, self.child)
 
 
 class SdistFiles(unittest.TestCase):
@@ -344,8 +386,9 @@ class EditableInstall(InWorkFolder):
     def test_module_imports_from_the_build_folder(self):
         child = json.loads(self.in_environment(WORKED_EXAMPLE))
         self.assertEqual(child["file"], os.path.join(self.build_dir, "python", MODULE_FILE))
-        for got, want in zip(child["result"], [50.111622, 194.340241, 2452930.312847]):
-            self.assertAlmostEqual(got, want, delta=1e-6)
+        self.assertEqual(child["package"],
+                         os.path.join(self.build_dir, "python", "qorv", "__init__.py"))
+        check_worked_example(self, child)
 
     def test_rebuild_is_seen_in_place(self):
         with open(os.path.join(self.source, "module", "_qorv.pyi"), "a",
@@ -366,7 +409,7 @@ class EditableInstall(InWorkFolder):
             env=environment(DESTDIR=staging))
         self.assertEqual(files_under(staging), {
             os.path.relpath(os.path.join(site_packages, name), "/")
-            for name in (MODULE_FILE, "_qorv.pyi")})
+            for name in [MODULE_FILE, "_qorv.pyi"] + PACKAGE_FILES})
 
 
 class OtherInterpreters(unittest.TestCase):

@@ -9,3 +9,5 @@ OBSERVATORY = dict(longitude=-105.1786, latitude=39.742476, elevation=1830.14, t
 WHEN = [2003, 10, 17, 12, 30, 30]
 WHEN_TEXT = "%04d-%02d-%02d %02d:%02d:%02d" % tuple(WHEN)
 RESULT = [50.111622, 194.340241, 2452930.312847]
+# The same instant in seconds since 1970-01-01 UTC (19:30:30 UTC), for the qorv functions.
+WHEN_UTC_SECONDS = 1066419030
