@@ -234,18 +234,23 @@ py::object estimate_delta_t(py::handle times) {
 
 void bind_series(py::module_ &m) {
     m.def("sun_position", &sun_position,
-          "sun_position(times, latitude, longitude, elevation, pressure, temperature, "
-          "delta_ut1, delta_t, atmos_refract, slope, azm_rotation, threads) -> tuple of the "
-          "columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence");
+          "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time and "
+          "incidence (None without slope and azm_rotation) at each point; qorv.sun_position "
+          "gives them names and defaults.",
+          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
+          py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
+          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("threads"));
     m.def("sun_rise_transit_set", &sun_rise_transit_set,
-          "sun_rise_transit_set(dates, latitude, longitude, timezone, elevation, pressure, "
-          "temperature, delta_ut1, delta_t, atmos_refract, threads) -> tuple of the columns "
-          "sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, equation_of_time, "
-          "polar");
+          "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
+          "equation_of_time and polar on each day; qorv.sun_rise_transit_set gives them names "
+          "and defaults.",
+          py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
+          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
+          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
     m.def("estimate_delta_t", &estimate_delta_t,
-          "estimate_delta_t(times) -> column of TT - UT1 in seconds");
+          "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::arg("times"));
     m.def("available_threads", &series::available_threads,
-          "The threads this process may run on (threads=None uses them all)");
+          "The threads this process may run on: what threads=None uses");
 }
 
 } // namespace qorv

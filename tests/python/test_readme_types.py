@@ -3,12 +3,9 @@ order a reader meets them, with the stub that the build puts beside the module. 
 Debian's mypy is not installed (`scripts/bootstrap.sh --tests` installs it)."""
 import os
 import re
-import shutil
-import subprocess
-import tempfile
 import unittest
 
-import _qorv
+from type_check import AVAILABLE, mypy
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
@@ -20,23 +17,15 @@ def readme_program():
     return "\n".join(re.sub(r"=\.\.\.", "=0.0", block) for block in blocks), len(blocks)
 
 
-@unittest.skipIf(shutil.which("mypy") is None, "mypy is not installed")
+@unittest.skipIf(not AVAILABLE, "mypy is not installed")
 class ReadmeExamples(unittest.TestCase):
     def test_type_check_against_the_stub(self):
         program, count = readme_program()
         self.assertGreater(count, 0, "no ```python block in the README")
-        with tempfile.TemporaryDirectory(prefix="qorv-readme-") as work:
-            path = os.path.join(work, "readme_examples.py")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(program)
-            # --no-strict-optional: the examples read datetime's Optional results (utcoffset())
-            # where they cannot be None; the stub itself has no Optional.
-            done = subprocess.run(
-                ["mypy", "--python-version", "3.10", "--check-untyped-defs",
-                 "--no-strict-optional", "--cache-dir", os.path.join(work, "cache"), path],
-                capture_output=True, text=True,
-                env=dict(os.environ, MYPYPATH=os.path.dirname(_qorv.__file__)))
-        self.assertEqual(done.returncode, 0, f"{done.stdout}{done.stderr}\n{program}")
+        # --no-strict-optional: the examples read datetime's Optional results (utcoffset())
+        # where they cannot be None.
+        returncode, output = mypy(program, "--no-strict-optional")
+        self.assertEqual(returncode, 0, f"{output}\n{program}")
 
 
 if __name__ == "__main__":

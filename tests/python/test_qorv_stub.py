@@ -1,0 +1,75 @@
+"""The qorv package's types: qorv._series against its stub, and the package as mypy sees it
+(inline annotations, py.typed)."""
+import ast
+import inspect
+import os
+import unittest
+
+import qorv
+from qorv import _series
+from type_check import AVAILABLE, mypy
+
+STUB = os.path.join(os.path.dirname(qorv.__file__), "_series.pyi")
+
+
+def runtime_parameters(function):
+    """The parameter names in the signature line pybind11 writes into the docstring."""
+    signature = function.__doc__.splitlines()[0]
+    inside = signature[signature.index("(") + 1:signature.rindex(") ->")]
+    return [part.split(":")[0].strip() for part in inside.split(",") if part.strip()]
+
+
+class SeriesStub(unittest.TestCase):
+    def test_functions_and_parameters(self):
+        with open(STUB, encoding="utf-8") as f:
+            stub = {node.name: [a.arg for a in node.args.args]
+                    for node in ast.parse(f.read()).body if isinstance(node, ast.FunctionDef)}
+        runtime = {name: runtime_parameters(value) for name, value in vars(_series).items()
+                   if not name.startswith("_") and callable(value)}
+        self.assertEqual(stub, runtime)
+
+    def test_package_functions_pass_every_parameter_on(self):
+        """Each keyword of the public functions reaches the native function by position."""
+        for public, native in ((qorv.sun_position, _series.sun_position),
+                               (qorv.sun_rise_transit_set, _series.sun_rise_transit_set)):
+            with self.subTest(public.__name__):
+                self.assertEqual(list(inspect.signature(public).parameters),
+                                 runtime_parameters(native))
+
+    def test_typed_marker_beside_the_package(self):
+        self.assertTrue(os.path.exists(os.path.join(os.path.dirname(qorv.__file__), "py.typed")))
+
+
+@unittest.skipIf(not AVAILABLE, "mypy is not installed")
+class PackageTypes(unittest.TestCase):
+    def test_documented_uses_type_check(self):
+        returncode, output = mypy("""
+import array, datetime
+import qorv
+times = array.array("d", range(0, 86400, 60))
+position = qorv.sun_position(times, 39.74, -105.18, elevation=1830.0, threads=2)
+zenith: float = position.zenith[0]
+incidence = qorv.sun_position([datetime.datetime.now(datetime.timezone.utc)], [40.0], 0.0,
+                              slope=30.0, azm_rotation=0.0).incidence
+days = qorv.sun_rise_transit_set(["2024-06-21", datetime.date(2024, 12, 21)], 78.0, 15.0,
+                                 timezone=1.0)
+polar: int = days.polar[0]
+delta_t = qorv.estimate_delta_t(memoryview(times))
+calculator: qorv.SPACalculator = qorv.SPACalculator()
+""", "--strict")
+        self.assertEqual(returncode, 0, output)
+
+    def test_misspelt_keyword_and_wrong_types_are_caught(self):
+        returncode, output = mypy("""
+import qorv
+qorv.sun_position([0.0], 40.0, 0.0, temprature=5.0)
+qorv.sun_position([0.0], 40.0, 0.0, threads="2")
+qorv.sun_rise_transit_set([1.0], 40.0, 0.0)
+""")
+        self.assertEqual(returncode, 1, output)
+        self.assertIn('Unexpected keyword argument "temprature"', output)
+        self.assertEqual(output.count("error:"), 3, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
