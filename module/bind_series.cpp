@@ -3,7 +3,7 @@
 #include "bind_series.h"
 
 #include "series_column_argument.h"
-#include "series_output_column.h"
+#include "series_output_columns.h"
 
 #include "parallel_blocks.h"
 #include "point_error.h"
@@ -22,26 +22,31 @@ namespace {
 
 using series_column = series_column_argument;
 
-// Threads for a run: every one this process may use, or the caller's positive number.
-unsigned threads_argument(py::handle threads) {
+// Threads for a run of count points: every one this process may use, or the caller's
+// positive number. (The process's CPU set is only asked for when a run could use it.)
+unsigned threads_argument(py::handle threads, std::size_t count,
+                          const series::run_options &options) {
     if (threads.is_none()) {
-        return series::available_threads();
+        return count < 2 * options.per_thread ? 1 : series::available_threads();
     }
     if (PyBool_Check(threads.ptr()) || !PyIndex_Check(threads.ptr())) {
         PyErr_Format(PyExc_TypeError, "threads must be None or a positive int, not %s",
                      Py_TYPE(threads.ptr())->tp_name);
         throw py::error_already_set();
     }
-    const long long count =
-        PyLong_AsLongLong(py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr())).ptr());
-    if (count < 1) {
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr()));
+    if (!index) {
+        throw py::error_already_set();
+    }
+    const long long wanted = PyLong_AsLongLong(index.ptr());
+    if (wanted < 1) {
         if (!PyErr_Occurred()) {
             PyErr_Format(PyExc_ValueError, "threads must be None or a positive int, not %lld",
-                         count);
+                         wanted);
         }
         throw py::error_already_set();
     }
-    return static_cast<unsigned>(std::min<long long>(count, 1024));
+    return static_cast<unsigned>(std::min<long long>(wanted, 1024));
 }
 
 // Runs job(options) with the interpreter lock released once there is more than a block to
@@ -52,7 +57,7 @@ template <class Job>
 void run_series(std::size_t count, py::handle threads, const series::argument_names &names,
                 const Job &job) {
     series::run_options options;
-    options.threads = threads_argument(threads);
+    options.threads = threads_argument(threads, count, options);
     series::series_outcome outcome;
     if (count <= options.block) {
         outcome = job(options);
@@ -93,12 +98,6 @@ std::size_t point_count(std::initializer_list<const series_column *> columns) {
         column->require_length_of(*longest);
     }
     return longest->is_number() ? 1 : longest->size();
-}
-
-double *new_double_column(std::size_t count, py::list &columns) {
-    void *data = nullptr;
-    columns.append(new_output_column('d', count, data));
-    return static_cast<double *>(data);
 }
 
 void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
@@ -150,23 +149,23 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
         in.azm_rotation = azm_column.column();
     }
 
-    py::list columns;
+    output_columns columns(count);
     series::position_outputs out{};
-    out.zenith = new_double_column(count, columns);
-    out.azimuth = new_double_column(count, columns);
-    out.julian_day = new_double_column(count, columns);
-    out.geometric_zenith = new_double_column(count, columns);
-    out.equation_of_time = new_double_column(count, columns);
+    out.zenith = columns.add_float64();
+    out.azimuth = columns.add_float64();
+    out.julian_day = columns.add_float64();
+    out.geometric_zenith = columns.add_float64();
+    out.equation_of_time = columns.add_float64();
     if (incidence) {
-        out.incidence = new_double_column(count, columns);
+        out.incidence = columns.add_float64();
     } else {
-        columns.append(py::none());
+        columns.add_none();
     }
     run_series(count, threads, {"times", delta_t.is_none()},
                [&](const series::run_options &options) {
                    return series::sun_positions(count, in, out, options);
                });
-    return py::tuple(columns);
+    return columns.tuple();
 }
 
 py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle longitude,
@@ -203,31 +202,28 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     }
     in.atmos_refract = atmos_column.column();
 
-    py::list columns;
+    output_columns columns(count);
     series::rise_transit_set_outputs out{};
-    out.sunrise = new_double_column(count, columns);
-    out.transit = new_double_column(count, columns);
-    out.sunset = new_double_column(count, columns);
-    out.sunrise_utc = new_double_column(count, columns);
-    out.transit_utc = new_double_column(count, columns);
-    out.sunset_utc = new_double_column(count, columns);
-    out.equation_of_time = new_double_column(count, columns);
-    void *polar = nullptr;
-    columns.append(new_output_column('b', count, polar));
-    out.polar = static_cast<std::int8_t *>(polar);
+    out.sunrise = columns.add_float64();
+    out.transit = columns.add_float64();
+    out.sunset = columns.add_float64();
+    out.sunrise_utc = columns.add_float64();
+    out.transit_utc = columns.add_float64();
+    out.sunset_utc = columns.add_float64();
+    out.equation_of_time = columns.add_float64();
+    out.polar = columns.add_int8();
     run_series(count, threads, {"dates", delta_t.is_none()},
                [&](const series::run_options &options) {
                    return series::sun_rise_transit_set(count, in, out, options);
                });
-    return py::tuple(columns);
+    return columns.tuple();
 }
 
 py::object estimate_delta_t(py::handle times) {
     const series_column times_column = series_column::instants(times, "times");
-    py::list columns;
-    double *delta_t = new_double_column(times_column.size(), columns);
-    series::estimate_delta_t(times_column.size(), times_column.column(), delta_t);
-    return columns[0];
+    output_columns columns(times_column.size());
+    series::estimate_delta_t(times_column.size(), times_column.column(), columns.add_float64());
+    return columns.tuple()[0];
 }
 
 } // namespace

@@ -30,6 +30,10 @@ Instants = Union[ColumnLike, Sequence[datetime.datetime]]
 Dates = Sequence[Union[datetime.date, str]]
 
 
+# The named tuple of a tuple of columns in field order, without a Python-level __new__.
+_as_tuple = tuple.__new__
+
+
 def _column_summary(columns: NamedTuple) -> str:
     present = [name for name, column in zip(columns._fields, columns) if column is not None]
     length = len(columns[0])
@@ -98,7 +102,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
 
     A bad element raises ValueError naming the argument and its index.
     """
-    return SunPosition(*_series.sun_position(
+    return _as_tuple(SunPosition, _series.sun_position(
         times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
         atmos_refract, slope, azm_rotation, threads))
 
@@ -116,7 +120,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     are those of sun_position. On a day when the sun does not rise or set, the time columns
     are NaN and ``polar`` says whether it is up (+1) or down (-1) all day.
     """
-    return SunRiseTransitSet(*_series.sun_rise_transit_set(
+    return _as_tuple(SunRiseTransitSet, _series.sun_rise_transit_set(
         dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
         delta_t, atmos_refract, threads))
 

@@ -8,6 +8,7 @@
 
 #include "spa_series.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -19,23 +20,27 @@ struct series_outcome {
     std::optional<point_error> error; // the first bad point in index order
 };
 
-// record_of(i) gives point i's record, time_is_finite(i) whether its time or date is a finite
-// number, and write(i, record) stores a successful point's results.
-template <class RecordOf, class TimeIsFinite, class Write>
+// fill_inputs(i, record) writes point i's inputs into a record (every input the selector
+// reads), time_is_finite(i) says whether its time or date is a finite number, and
+// write(i, record) stores a successful point's results.
+template <class FillInputs, class TimeIsFinite, class Write>
 series_outcome calculate_records(std::size_t count, const run_options &options,
-                                 const RecordOf &record_of, const TimeIsFinite &time_is_finite,
+                                 const FillInputs &fill_inputs, const TimeIsFinite &time_is_finite,
                                  const Write &write) {
-    // One block of records and codes per thread, set aside before any thread starts.
-    const std::size_t block = options.block;
-    std::vector<spa_data> records(threads_for(count, options) * block);
+    // One block of records and codes per thread, set aside before any thread starts; each
+    // point's inputs are written into its slot in place.
+    run_options blocks = options;
+    blocks.block = std::max<std::size_t>(1, std::min(options.block, count));
+    const std::size_t block = blocks.block;
+    std::vector<spa_data> records(threads_for(count, blocks) * block);
     std::vector<int> codes(records.size());
     first_point_error error;
     const bool completed =
-        run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
+        run_blocks(count, blocks, [&](std::size_t begin, std::size_t end, unsigned slot) {
             spa_data *block_records = records.data() + slot * block;
             int *block_codes = codes.data() + slot * block;
             for (std::size_t i = begin; i < end; ++i) {
-                block_records[i - begin] = record_of(i);
+                fill_inputs(i, block_records[i - begin]);
             }
             spa_calculate_series(block_records, block_codes, end - begin);
             for (std::size_t i = begin; i < end; ++i) {

@@ -12,9 +12,8 @@ namespace qorv::series {
 
 namespace {
 
-// The record of point i, but for delta_t when it is to be estimated.
-spa_data point_record(const position_inputs &in, std::size_t i, int function) {
-    spa_data spa{};
+// The inputs of point i's record.
+void fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa) {
     const double delta_ut1 = in.delta_ut1[i];
     const record_fields fields = record_fields_of(in.times[i], 0.0, delta_ut1);
     spa.year = fields.year;
@@ -39,7 +38,6 @@ spa_data point_record(const position_inputs &in, std::size_t i, int function) {
         spa.azm_rotation = in.azm_rotation[i];
     }
     spa.function = function;
-    return spa;
 }
 
 } // namespace
@@ -49,7 +47,8 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     const bool incidence = in.slope.present() && in.azm_rotation.present();
     const int function = incidence ? SPA_ZA_INC : SPA_ZA;
     return calculate_records(
-        count, options, [&](std::size_t i) { return point_record(in, i, function); },
+        count, options,
+        [&](std::size_t i, spa_data &spa) { fill_point_inputs(in, i, function, spa); },
         [&](std::size_t i) { return std::isfinite(in.times[i]); },
         [&](std::size_t i, const spa_data &spa) {
             out.zenith[i] = spa.zenith;

@@ -19,8 +19,8 @@ constexpr double no_event = -99999.0;
 // The sun's apparent radius in SPA's altitude of sunrise and sunset, degrees.
 constexpr double sun_radius = 0.26667;
 
-spa_data day_record(const rise_transit_set_inputs &in, std::size_t i) {
-    spa_data spa{};
+// The inputs of day i's record.
+void fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa) {
     const double timezone = in.timezone[i];
     const double delta_ut1 = in.delta_ut1[i];
     const record_fields fields =
@@ -28,6 +28,9 @@ spa_data day_record(const rise_transit_set_inputs &in, std::size_t i) {
     spa.year = fields.year;
     spa.month = fields.month;
     spa.day = fields.day;
+    spa.hour = 0;
+    spa.minute = 0;
+    spa.second = 0.0;
     spa.delta_ut1 = delta_ut1;
     spa.delta_t = in.delta_t.present()
                       ? in.delta_t[i]
@@ -40,7 +43,6 @@ spa_data day_record(const rise_transit_set_inputs &in, std::size_t i) {
     spa.temperature = in.temperature[i];
     spa.atmos_refract = in.atmos_refract[i];
     spa.function = SPA_ZA_RTS;
-    return spa;
 }
 
 // Which of the two cases a day without sunrise or sunset is: the sign of the numerator of
@@ -75,7 +77,7 @@ series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_in
                                     const rise_transit_set_outputs &out,
                                     const run_options &options) {
     return calculate_records(
-        count, options, [&](std::size_t i) { return day_record(in, i); },
+        count, options, [&](std::size_t i, spa_data &spa) { fill_day_inputs(in, i, spa); },
         [&](std::size_t i) { return std::isfinite(in.dates[i]); },
         [&](std::size_t i, const spa_data &spa) {
             out.equation_of_time[i] = spa.eot;
