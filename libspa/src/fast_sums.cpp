@@ -14,7 +14,7 @@
 #include <initializer_list>
 
 #include "spa_engine.h"
-#include "vector_trig.h"
+#include "vector_math.h"
 
 namespace qorv::libspa {
 namespace {
@@ -55,51 +55,11 @@ QORV_INLINE void nutation_terms(double jce, const double x_deg[5], int first, te
               cos_argument);
 }
 
-// Sum of t[first, last) in a fixed order: four interleaved partial sums, then their sum.
-template <int first, int last> QORV_INLINE double fixed_order_sum(const double *t) {
-    double p0 = 0.0;
-    double p1 = 0.0;
-    double p2 = 0.0;
-    double p3 = 0.0;
-    int i = first;
-    for (; i + 4 <= last; i += 4) {
-        p0 += t[i];
-        p1 += t[i + 1];
-        p2 += t[i + 2];
-        p3 += t[i + 3];
-    }
-    if (i < last) {
-        p0 += t[i];
-    }
-    if (i + 1 < last) {
-        p1 += t[i + 1];
-    }
-    if (i + 2 < last) {
-        p2 += t[i + 2];
-    }
-    return (p0 + p1) + (p2 + p3);
-}
-
-// Sum of t[first, last) one term after the other, in table order.
-template <int first, int last> QORV_INLINE double table_order_sum(const double *t) {
-    double sum = 0.0;
-    for (int i = first; i < last; ++i) {
-        sum += t[i];
-    }
-    return sum;
-}
-
-template <int s> QORV_INLINE double series_sum(const double *earth) {
-    return fixed_order_sum<terms::series_first[s], terms::series_first[s + 1]>(earth);
-}
-
-// L1 is the one sum whose rounding shows: its first term is 6.3e11 (1e-8 rad), so every
-// partial sum is rounded to 1.2e-4, and L1 is then multiplied by tau (up to 4). Summed in
-// table order, as the term-by-term evaluation does, it comes out the same; in another order
-// the two could differ by some 1e-9 degrees in L.
-template <> QORV_INLINE double series_sum<terms::L1>(const double *earth) {
-    return table_order_sum<terms::series_first[terms::L1], terms::series_first[terms::L2]>(earth);
-}
+// Term i of the stored terms.
+struct stored_term {
+    const double *t;
+    QORV_INLINE double operator()(int i) const { return t[i]; }
+};
 
 // Both sums, with the terms in blocks of `earth_lanes` and `nutation_lanes` (the rest in blocks
 // of 8). L0 and L1 are summed as soon as their terms are there, so that their long chains of
@@ -119,8 +79,8 @@ QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodi
         earth_terms<earth_lanes>(jme, i, t);
     }
     double *earth = sums->earth;
-    earth[L0] = series_sum<L0>(t.earth);
-    earth[L1] = series_sum<L1>(t.earth);
+    earth[L0] = series_sum<double, L0>(stored_term{t.earth});
+    earth[L1] = series_sum<double, L1>(stored_term{t.earth});
     for (int i = l1_blocks_end; i < earth_blocks_end; i += earth_lanes) {
         earth_terms<earth_lanes>(jme, i, t);
     }
@@ -133,19 +93,21 @@ QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodi
     for (int i = nutation_blocks_end; i < nutation_term_storage; i += 8) {
         nutation_terms<8>(jce, x_deg, i, t);
     }
-    earth[L2] = series_sum<L2>(t.earth);
-    earth[L3] = series_sum<L3>(t.earth);
-    earth[L4] = series_sum<L4>(t.earth);
-    earth[L5] = series_sum<L5>(t.earth);
-    earth[B0] = series_sum<B0>(t.earth);
-    earth[B1] = series_sum<B1>(t.earth);
-    earth[R0] = series_sum<R0>(t.earth);
-    earth[R1] = series_sum<R1>(t.earth);
-    earth[R2] = series_sum<R2>(t.earth);
-    earth[R3] = series_sum<R3>(t.earth);
-    earth[R4] = series_sum<R4>(t.earth);
-    sums->del_psi_deg = fixed_order_sum<0, nutation_term_count>(t.psi) / 36000000.0;
-    sums->del_epsilon_deg = fixed_order_sum<0, nutation_term_count>(t.epsilon) / 36000000.0;
+    earth[L2] = series_sum<double, L2>(stored_term{t.earth});
+    earth[L3] = series_sum<double, L3>(stored_term{t.earth});
+    earth[L4] = series_sum<double, L4>(stored_term{t.earth});
+    earth[L5] = series_sum<double, L5>(stored_term{t.earth});
+    earth[B0] = series_sum<double, B0>(stored_term{t.earth});
+    earth[B1] = series_sum<double, B1>(stored_term{t.earth});
+    earth[R0] = series_sum<double, R0>(stored_term{t.earth});
+    earth[R1] = series_sum<double, R1>(stored_term{t.earth});
+    earth[R2] = series_sum<double, R2>(stored_term{t.earth});
+    earth[R3] = series_sum<double, R3>(stored_term{t.earth});
+    earth[R4] = series_sum<double, R4>(stored_term{t.earth});
+    sums->del_psi_deg =
+        fixed_order_sum<double>(0, nutation_term_count, stored_term{t.psi}) / 36000000.0;
+    sums->del_epsilon_deg =
+        fixed_order_sum<double>(0, nutation_term_count, stored_term{t.epsilon}) / 36000000.0;
 }
 
 void evaluate_sse2(double jme, double jce, const double x_deg[5], periodic_sums *sums) {

@@ -2,8 +2,8 @@
 // one record, and the terms are taken one after the other.
 //
 // A lane goes through exactly the operations that fast_sums.cpp does for its record: the same
-// term arguments, the same polynomial cosine and sine (vector_trig.h, lane by lane), and the
-// same summation order with the same partial sums. So each record gets the bits of
+// term arguments, the same polynomial cosine and sine and the same summation order with the
+// same partial sums (vector_math.h, lane by lane). So each record gets the bits of
 // library_periodic_sums, without sums across lanes and without storing the terms.
 //
 // Compiled for SSE2, AVX2 and AVX-512F as fast_sums.cpp is; a block's records go through the
@@ -12,49 +12,12 @@
 #include <utility>
 
 #include "spa_engine.h"
-#include "vector_trig.h"
+#include "vector_math.h"
 
 namespace qorv::libspa {
 namespace {
 
 using namespace vector_math;
-
-// The sum of term(i) over [first, last) in fast_sums.cpp's fixed order: term i into partial
-// sum (i - first) % 4, then (p0 + p1) + (p2 + p3).
-template <class T, class Term>
-QORV_INLINE T fixed_order_sum(int first, int last, const Term &term) {
-    T p0{};
-    T p1{};
-    T p2{};
-    T p3{};
-    int i = first;
-    for (; i + 4 <= last; i += 4) {
-        p0 += term(i);
-        p1 += term(i + 1);
-        p2 += term(i + 2);
-        p3 += term(i + 3);
-    }
-    if (i < last) {
-        p0 += term(i);
-    }
-    if (i + 1 < last) {
-        p1 += term(i + 1);
-    }
-    if (i + 2 < last) {
-        p2 += term(i + 2);
-    }
-    return (p0 + p1) + (p2 + p3);
-}
-
-// The sum of term(i) over [first, last), one term after the other.
-template <class T, class Term>
-QORV_INLINE T table_order_sum(int first, int last, const Term &term) {
-    T sum{};
-    for (int i = first; i < last; ++i) {
-        sum += term(i);
-    }
-    return sum;
-}
 
 // Earth term i of every lane: A cos(B + C jme).
 template <int lanes> struct earth_term {
@@ -65,20 +28,6 @@ template <int lanes> struct earth_term {
         return terms::earth_a[i] * cosine<lanes>(terms::earth_b[i] + terms::earth_c[i] * jme);
     }
 };
-
-// Series s, summed as fast_sums.cpp sums it: L1 in table order, every other series in the
-// fixed order.
-template <int lanes, int s>
-QORV_INLINE typename vec<lanes>::real series_sum(const earth_term<lanes> &term) {
-    using V = typename vec<lanes>::real;
-    constexpr int first = terms::series_first[s];
-    constexpr int last = terms::series_first[s + 1];
-    if constexpr (s == terms::L1) {
-        return table_order_sum<V>(first, last, term);
-    } else {
-        return fixed_order_sum<V>(first, last, term);
-    }
-}
 
 // The two parts of a nutation term, or of a sum of them.
 template <int lanes> struct nutation_pair {
@@ -127,7 +76,8 @@ QORV_INLINE std::array<double, lanes> lanes_of(const typename vec<lanes>::real &
 template <int lanes, int... s>
 QORV_INLINE void earth_sums(const earth_term<lanes> &term, periodic_sums sums[],
                             std::integer_sequence<int, s...>) {
-    const std::array<double, lanes> values[] = {lanes_of<lanes>(series_sum<lanes, s>(term))...};
+    const std::array<double, lanes> values[] = {
+        lanes_of<lanes>(series_sum<typename vec<lanes>::real, s>(term))...};
     for (int j = 0; j < lanes; ++j) {
         for (int k = 0; k < terms::series_count; ++k) {
             sums[j].earth[k] = values[k][j];

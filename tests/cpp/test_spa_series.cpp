@@ -24,18 +24,13 @@ namespace {
 using qorv::libspa::vector_width;
 using qorv::libspa::testing::sample_inputs;
 
-// Records made bytewise from zeroed memory, so that a copy compares equal byte for byte.
-std::vector<spa_data> zeroed(std::size_t count) {
-    std::vector<spa_data> records(count);
-    std::memset(records.data(), 0, count * sizeof(spa_data));
-    return records;
-}
-
-std::vector<spa_data> samples(int function, int count) {
-    std::vector<spa_data> records = zeroed(static_cast<std::size_t>(count));
-    const std::vector<spa_data> inputs = sample_inputs(function, count);
-    std::memcpy(records.data(), inputs.data(), records.size() * sizeof(spa_data));
-    return records;
+// A byte-for-byte copy, padding included, so that copies compare equal with memcmp.
+std::vector<spa_data> bytewise_copy(const std::vector<spa_data> &records) {
+    std::vector<spa_data> copy(records.size());
+    if (!records.empty()) {
+        std::memcpy(copy.data(), records.data(), records.size() * sizeof(spa_data));
+    }
+    return copy;
 }
 
 // Every fifth record changed into an invalid or a rounding-sensitive one, the selectors
@@ -51,7 +46,7 @@ std::vector<spa_data> mixed() {
         [](spa_data &s) { s.elevation = 2.0e7; },
         [](spa_data &s) { s.temperature = -300.0; },
     };
-    std::vector<spa_data> records = samples(SPA_ZA, 203);
+    std::vector<spa_data> records = sample_inputs(SPA_ZA, 203);
     for (std::size_t i = 0; i < records.size(); ++i) {
         records[i].function = static_cast<int>(i % 4);
         if (i % 5 == 0) {
@@ -64,8 +59,9 @@ std::vector<spa_data> mixed() {
 std::vector<spa_data> reference_table(const char *file_name) {
     const csv_table table = read_csv(std::string(QORV_TEST_DATA_DIR) + "/" + file_name);
     EXPECT_FALSE(table.rows.empty()) << "cannot read " << file_name;
-    std::vector<spa_data> records = zeroed(table.rows.size());
+    std::vector<spa_data> records(table.rows.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i] = spa_data{};
         read_reference_inputs(table, table.rows[i], records[i]);
     }
     return records;
@@ -79,14 +75,14 @@ struct record_set {
 void PrintTo(const record_set &s, std::ostream *os) { *os << s.name; }
 
 const record_set record_sets[] = {
-    {"none", [] { return samples(SPA_ZA, 0); }},
-    {"one", [] { return samples(SPA_ZA, 1); }},
-    {"seven", [] { return samples(SPA_ZA, 7); }},
-    {"nine", [] { return samples(SPA_ZA, 9); }},
-    {"block_and_one", [] { return samples(SPA_ZA, qorv::libspa::record_block + 1); }},
-    {"za", [] { return samples(SPA_ZA, 1024 + 3); }},
-    {"za_inc", [] { return samples(SPA_ZA_INC, 1024 + 3); }},
-    {"all", [] { return samples(SPA_ALL, 37); }},
+    {"none", [] { return sample_inputs(SPA_ZA, 0); }},
+    {"one", [] { return sample_inputs(SPA_ZA, 1); }},
+    {"seven", [] { return sample_inputs(SPA_ZA, 7); }},
+    {"nine", [] { return sample_inputs(SPA_ZA, 9); }},
+    {"block_and_one", [] { return sample_inputs(SPA_ZA, qorv::libspa::record_block + 1); }},
+    {"za", [] { return sample_inputs(SPA_ZA, 1024 + 3); }},
+    {"za_inc", [] { return sample_inputs(SPA_ZA_INC, 1024 + 3); }},
+    {"all", [] { return sample_inputs(SPA_ALL, 37); }},
     {"mixed", mixed},
     {"reference_public", [] { return reference_table("reference_public.csv"); }},
     {"reference_all_public", [] { return reference_table("reference_all_public.csv"); }},
@@ -112,10 +108,8 @@ TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
         GTEST_SKIP() << "not supported by this processor";
     }
     const std::vector<spa_data> inputs = set.records();
-    std::vector<spa_data> expected = zeroed(inputs.size());
-    std::vector<spa_data> actual = zeroed(inputs.size());
-    std::memcpy(expected.data(), inputs.data(), inputs.size() * sizeof(spa_data));
-    std::memcpy(actual.data(), inputs.data(), inputs.size() * sizeof(spa_data));
+    std::vector<spa_data> expected = bytewise_copy(inputs);
+    std::vector<spa_data> actual = bytewise_copy(inputs);
     std::vector<int> expected_codes(inputs.size());
     std::vector<int> codes(inputs.size(), -1);
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -1,5 +1,6 @@
-// The vector types and the polynomial cosine and sine of the fast sums, shared by the
-// evaluation many terms at a time (fast_sums.cpp) and many records at a time (series_sums.cpp).
+// The arithmetic that the evaluation of the sums many terms at a time (fast_sums.cpp) and many
+// records at a time (series_sums.cpp) share, so that both give the same bits: the vector
+// types, the polynomial cosine and sine, and the order in which the terms are summed.
 //
 // Every function works lane by lane with the same IEEE operations in the same order, whatever
 // the number of lanes and the instruction set the includer compiles for (-ffp-contract=off, no
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstring>
+
+#include "spa_terms.h"
 
 // Vectors wider than the variant's registers, passed between the inlined helpers, make GCC and
 // Clang warn about the AVX-512 calling convention; none of them crosses a real call.
@@ -122,6 +125,61 @@ QORV_INLINE void sine_cosine(const typename vec<lanes>::real &x, typename vec<la
     const B second_bit = (n_bits >> 1) & 1u;
     sin_x = bit_cast<V>(first ^ (second_bit << 63));
     cos_x = bit_cast<V>(second ^ ((second_bit ^ odd) << 63));
+}
+
+// The summation orders, for terms of any type T (a double, a vector of lanes, a pair of them)
+// that term(i) gives, whether stored or evaluated on the spot.
+
+// The sum of term(i) over [first, last) in a fixed order: term i into partial sum
+// (i - first) % 4, then (p0 + p1) + (p2 + p3).
+template <class T, class Term>
+QORV_INLINE T fixed_order_sum(int first, int last, const Term &term) {
+    T p0{};
+    T p1{};
+    T p2{};
+    T p3{};
+    int i = first;
+    for (; i + 4 <= last; i += 4) {
+        p0 += term(i);
+        p1 += term(i + 1);
+        p2 += term(i + 2);
+        p3 += term(i + 3);
+    }
+    if (i < last) {
+        p0 += term(i);
+    }
+    if (i + 1 < last) {
+        p1 += term(i + 1);
+    }
+    if (i + 2 < last) {
+        p2 += term(i + 2);
+    }
+    return (p0 + p1) + (p2 + p3);
+}
+
+// The sum of term(i) over [first, last), one term after the other, in table order.
+template <class T, class Term>
+QORV_INLINE T table_order_sum(int first, int last, const Term &term) {
+    T sum{};
+    for (int i = first; i < last; ++i) {
+        sum += term(i);
+    }
+    return sum;
+}
+
+// Earth series s, term(i) giving its terms. L1 is the one sum whose rounding shows: its first
+// term is 6.3e11 (1e-8 rad), so every partial sum is rounded to 1.2e-4, and L1 is then
+// multiplied by tau (up to 4). Summed in table order, as the term-by-term evaluation does, it
+// comes out the same; in another order the two could differ by some 1e-9 degrees in L. The
+// other series are summed in the fixed order.
+template <class T, int s, class Term> QORV_INLINE T series_sum(const Term &term) {
+    constexpr int first = terms::series_first[s];
+    constexpr int last = terms::series_first[s + 1];
+    if constexpr (s == terms::L1) {
+        return table_order_sum<T>(first, last, term);
+    } else {
+        return fixed_order_sum<T>(first, last, term);
+    }
 }
 
 } // namespace qorv::libspa::vector_math
