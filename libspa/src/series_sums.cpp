@@ -29,7 +29,7 @@ template <int lanes> struct earth_term {
     }
 };
 
-// The two parts of a nutation term, or of a sum of them.
+// The two values of a nutation term (longitude, obliquity), or of a sum of them.
 template <int lanes> struct nutation_pair {
     using V = typename vec<lanes>::real;
     V psi;

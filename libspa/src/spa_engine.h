@@ -52,7 +52,7 @@ bool vector_width_available(vector_width width);
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums);
 
-// The parts of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself.
+// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself.
 
 // The input checks: 0, or the code spa_calculate returns.
 int validate_inputs(const spa_data &spa);
