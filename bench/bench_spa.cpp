@@ -1,12 +1,14 @@
 // ns per spa_calculate call over a fixed, varied set of records (spa_sample_inputs.h), for
 // SPA_ZA and SPA_ALL, side by side with the textbook evaluation of the same records: the
 // published procedure with every earth periodic term through its own libm cosine and every
-// nutation term through its own sine and cosine (calculate_textbook, NREL's own figures). After
-// the runs a summary gives ns per call and the speed-up of each figure against its textbook
-// baseline.
+// nutation term through its own sine and cosine (calculate_textbook, NREL's own figures); and
+// ns per record of spa_calculate_series over the same SPA_ZA records, a block of them per
+// call. After the runs a summary gives ns per record and the speed-up of each figure against
+// its textbook baseline.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,6 +19,7 @@
 #include "spa.h"
 #include "spa_engine.h"
 #include "spa_sample_inputs.h"
+#include "spa_series.h"
 
 namespace {
 
@@ -44,12 +47,28 @@ void textbook_all(benchmark::State &state) {
     run_over_samples<qorv::libspa::calculate_textbook>(state, SPA_ALL);
 }
 
+// spa_calculate_series on consecutive blocks of the sample records.
+void spa_calculate_series_za(benchmark::State &state) {
+    constexpr std::size_t block = 256;
+    std::vector<spa_data> records = qorv::libspa::testing::sample_inputs(SPA_ZA);
+    std::vector<int> codes(records.size());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        spa_calculate_series(&records[next], &codes[next], block);
+        benchmark::ClobberMemory();
+        next = next + block >= records.size() ? 0 : next + block;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block));
+    state.counters["records_per_iteration"] = block;
+}
+
 BENCHMARK(textbook_za);
 BENCHMARK(spa_calculate_za);
+BENCHMARK(spa_calculate_series_za);
 BENCHMARK(textbook_all);
 BENCHMARK(spa_calculate_all);
 
-// Console output as usual (colours only on a terminal), and the ns per call of every run
+// Console output as usual (colours only on a terminal), and the ns per record of every run
 // kept for the summary.
 class summary_reporter : public benchmark::ConsoleReporter {
   public:
@@ -59,18 +78,20 @@ class summary_reporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                ns_per_call[run.benchmark_name()] =
+                const auto records = run.counters.find("records_per_iteration");
+                ns_per_record[run.benchmark_name()] =
                     run.GetAdjustedRealTime() *
                     benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+                    benchmark::GetTimeUnitMultiplier(run.time_unit) /
+                    (records == run.counters.end() ? 1.0 : records->second.value);
             }
         }
     }
-    std::map<std::string, double> ns_per_call;
+    std::map<std::string, double> ns_per_record;
 };
 
 void print_summary(const std::map<std::string, double> &ns) {
-    std::printf("\nsummary (ns per call; speed-up = textbook / spa_calculate):\n");
+    std::printf("\nsummary (ns per record; speed-up = textbook / spa_calculate):\n");
     for (const char *selector : {"za", "all"}) {
         const auto fast = ns.find(std::string("spa_calculate_") + selector);
         const auto textbook = ns.find(std::string("textbook_") + selector);
@@ -80,6 +101,15 @@ void print_summary(const std::map<std::string, double> &ns) {
         std::printf("  %-7s spa_calculate %9.1f ns   textbook %9.1f ns   speed-up %5.2fx\n",
                     selector[0] == 'z' ? "SPA_ZA" : "SPA_ALL", fast->second, textbook->second,
                     textbook->second / fast->second);
+    }
+    const auto series = ns.find("spa_calculate_series_za");
+    const auto single = ns.find("spa_calculate_za");
+    const auto textbook = ns.find("textbook_za");
+    if (series != ns.end() && single != ns.end() && textbook != ns.end()) {
+        std::printf(
+            "  SPA_ZA  spa_calculate_series %9.1f ns   speed-up %5.2fx over spa_calculate, "
+            "%5.2fx over textbook\n",
+            series->second, single->second / series->second, textbook->second / series->second);
     }
 }
 
@@ -93,6 +123,6 @@ int main(int argc, char **argv) {
     summary_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    print_summary(reporter.ns_per_call);
+    print_summary(reporter.ns_per_record);
     return 0;
 }

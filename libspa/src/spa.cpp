@@ -166,6 +166,8 @@ bool outside(double value, double low, double high) {
     return !std::isfinite(value) || value < low || value > high;
 }
 
+} // namespace
+
 int validate_inputs(const spa_data &spa) {
     if (spa.year < -2000 || spa.year > 6000) {
         return 1;
@@ -228,6 +230,8 @@ int validate_inputs(const spa_data &spa) {
     }
     return 0;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // Time scales.
@@ -552,10 +556,9 @@ struct shortcut_operations {
 // Steps 2-13: everything that depends only on the instant (jd, delta_t).
 
 struct geocentric_sun {
-    double jc, jde, jce, jme;
+    sum_arguments at;
     double l, b, r;
     double theta, beta;
-    double x[5];
     double del_psi, del_epsilon, epsilon0, epsilon;
     double del_tau, lamda;
     double nu0, nu;
@@ -564,35 +567,47 @@ struct geocentric_sun {
     sin_cos epsilon_trig; // sin and cos of epsilon, reused downstream
 };
 
-template <class Ops>
-geocentric_sun geocentric_sun_position(double jd, double delta_t, periodic_sums_kernel kernel) {
-    geocentric_sun sun{};
-    sun.jc = julian_century(jd);
-    sun.jde = julian_ephemeris_day(jd, delta_t);
-    sun.jce = julian_ephemeris_century(sun.jde);
-    sun.jme = julian_ephemeris_millennium(sun.jce);
-    sun.x[0] = mean_elongation_moon_sun(sun.jce);
-    sun.x[1] = mean_anomaly_sun(sun.jce);
-    sun.x[2] = mean_anomaly_moon(sun.jce);
-    sun.x[3] = argument_latitude_moon(sun.jce);
-    sun.x[4] = ascending_longitude_moon(sun.jce);
+// (eqs. 5-8, 15-19)
+sum_arguments sum_arguments_at(double jd, double delta_t) {
+    sum_arguments at{};
+    at.jd = jd;
+    at.jc = julian_century(jd);
+    at.jde = julian_ephemeris_day(jd, delta_t);
+    at.jce = julian_ephemeris_century(at.jde);
+    at.jme = julian_ephemeris_millennium(at.jce);
+    at.x_deg[0] = mean_elongation_moon_sun(at.jce);
+    at.x_deg[1] = mean_anomaly_sun(at.jce);
+    at.x_deg[2] = mean_anomaly_moon(at.jce);
+    at.x_deg[3] = argument_latitude_moon(at.jce);
+    at.x_deg[4] = ascending_longitude_moon(at.jce);
+    return at;
+}
 
-    periodic_sums sums; // (eqs. 9-10, 20-23)
-    kernel(sun.jme, sun.jce, sun.x, &sums);
-    sun.l = earth_heliocentric_longitude(sums.earth, sun.jme);
-    sun.b = earth_heliocentric_latitude(sums.earth, sun.jme);
-    sun.r = earth_radius_vector_au(sums.earth, sun.jme);
+// (eqs. 9-10, 20-23)
+periodic_sums sums_at(const sum_arguments &at, periodic_sums_kernel kernel) {
+    periodic_sums sums;
+    kernel(at.jme, at.jce, at.x_deg, &sums);
+    return sums;
+}
+
+template <class Ops>
+geocentric_sun geocentric_sun_position(const sum_arguments &at, const periodic_sums &sums) {
+    geocentric_sun sun{};
+    sun.at = at;
+    sun.l = earth_heliocentric_longitude(sums.earth, at.jme);
+    sun.b = earth_heliocentric_latitude(sums.earth, at.jme);
+    sun.r = earth_radius_vector_au(sums.earth, at.jme);
     sun.theta = geocentric_longitude(sun.l);
     sun.beta = geocentric_latitude(sun.b);
     sun.del_psi = sums.del_psi_deg;
     sun.del_epsilon = sums.del_epsilon_deg;
 
-    sun.epsilon0 = mean_obliquity_arcsec(sun.jme);
+    sun.epsilon0 = mean_obliquity_arcsec(at.jme);
     sun.epsilon = true_obliquity(sun.epsilon0, sun.del_epsilon);
     sun.epsilon_trig = sin_cos_deg(sun.epsilon);
     sun.del_tau = aberration_correction(sun.r);
     sun.lamda = apparent_sun_longitude(sun.theta, sun.del_psi, sun.del_tau);
-    sun.nu0 = greenwich_mean_sidereal_time(jd, sun.jc);
+    sun.nu0 = greenwich_mean_sidereal_time(at.jd, at.jc);
     sun.nu = greenwich_apparent_sidereal_time(sun.nu0, sun.del_psi, sun.epsilon_trig);
 
     const sin_cos lamda_trig = sin_cos_deg(sun.lamda);
@@ -602,6 +617,12 @@ geocentric_sun geocentric_sun_position(double jd, double delta_t, periodic_sums_
     sun.delta = Ops::declination(
         geocentric_declination_sine(beta_trig, sun.epsilon_trig, lamda_trig)); // (eq. 31)
     return sun;
+}
+
+template <class Ops>
+geocentric_sun geocentric_sun_position(double jd, double delta_t, periodic_sums_kernel kernel) {
+    const sum_arguments at = sum_arguments_at(jd, delta_t);
+    return geocentric_sun_position<Ops>(at, sums_at(at, kernel));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -768,30 +789,31 @@ rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitu
 }
 
 // ---------------------------------------------------------------------------------------
-// The whole calculation on checked input.
+// The whole calculation on checked input, from the sums at the record's instant; the kernel
+// gives the sums at the other instants rise, transit and set need.
 
-template <class Ops> void calculate_checked(spa_data *spa, periodic_sums_kernel kernel) {
-    const double jd = julian_day(spa->year, spa->month, spa->day, spa->hour, spa->minute,
-                                 spa->second, spa->delta_ut1, spa->timezone);
-    const geocentric_sun sun = geocentric_sun_position<Ops>(jd, spa->delta_t, kernel);
+template <class Ops>
+void calculate_checked(spa_data *spa, const sum_arguments &at, const periodic_sums &sums,
+                       periodic_sums_kernel kernel) {
+    const geocentric_sun sun = geocentric_sun_position<Ops>(at, sums);
     const sin_cos latitude = sin_cos_deg(spa->latitude);
     const topocentric_sun top = topocentric_sun_position<Ops>(*spa, sun, latitude);
 
-    spa->jd = jd;
-    spa->jc = sun.jc;
-    spa->jde = sun.jde;
-    spa->jce = sun.jce;
-    spa->jme = sun.jme;
+    spa->jd = at.jd;
+    spa->jc = at.jc;
+    spa->jde = at.jde;
+    spa->jce = at.jce;
+    spa->jme = at.jme;
     spa->l = sun.l;
     spa->b = sun.b;
     spa->r = sun.r;
     spa->theta = sun.theta;
     spa->beta = sun.beta;
-    spa->x0 = sun.x[0];
-    spa->x1 = sun.x[1];
-    spa->x2 = sun.x[2];
-    spa->x3 = sun.x[3];
-    spa->x4 = sun.x[4];
+    spa->x0 = at.x_deg[0];
+    spa->x1 = at.x_deg[1];
+    spa->x2 = at.x_deg[2];
+    spa->x3 = at.x_deg[3];
+    spa->x4 = at.x_deg[4];
     spa->del_psi = sun.del_psi;
     spa->del_epsilon = sun.del_epsilon;
     spa->epsilon0 = sun.epsilon0;
@@ -821,7 +843,7 @@ template <class Ops> void calculate_checked(spa_data *spa, periodic_sums_kernel 
     }
 
     if (spa->function == SPA_ZA_RTS || spa->function == SPA_ALL) {
-        spa->eot = equation_of_time(sun_mean_longitude(sun.jme), sun.alpha.deg, sun.del_psi,
+        spa->eot = equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi,
                                     sun.epsilon_trig);
         const rise_transit_set rts = sun_rise_transit_set<Ops>(*spa, latitude, kernel);
         spa->srha = rts.srha;
@@ -840,9 +862,12 @@ template <class Ops> int calculate(spa_data *spa, periodic_sums_kernel kernel) {
     if (rc != 0) {
         return rc;
     }
-    calculate_checked<Ops>(spa, kernel);
+    const sum_arguments at = record_sum_arguments(*spa);
+    calculate_checked<Ops>(spa, at, sums_at(at, kernel), kernel);
     return 0;
 }
+
+} // namespace
 
 // Inputs far outside the physical range, where the published procedure's own rounding is
 // amplified by many orders of magnitude, so that results depend on the last bit of every
@@ -854,7 +879,16 @@ bool rounding_sensitive(const spa_data &spa) {
     return spa.temperature < -100.0 || spa.atmos_refract > 2.0 || spa.elevation > 1.0e7;
 }
 
-} // namespace
+sum_arguments record_sum_arguments(const spa_data &spa) {
+    return sum_arguments_at(julian_day(spa.year, spa.month, spa.day, spa.hour, spa.minute,
+                                       spa.second, spa.delta_ut1, spa.timezone),
+                            spa.delta_t);
+}
+
+void calculate_checked_from_sums(spa_data *spa, const sum_arguments &at,
+                                 const periodic_sums &sums) {
+    calculate_checked<shortcut_operations>(spa, at, sums, library_periodic_sums);
+}
 
 // (eq. 4)
 double julian_day(int year, int month, int day, int hour, int minute, double second,
@@ -888,12 +922,6 @@ extern "C" int spa_calculate(spa_data *spa) {
         return calculate_textbook(spa);
     }
     return calculate<shortcut_operations>(spa, library_periodic_sums);
-}
-
-extern "C" void spa_calculate_series(spa_data *records, int *codes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        codes[i] = spa_calculate(&records[i]);
-    }
 }
 
 // The cosine of epsilon is taken again from the stored epsilon: the same bits as the one the

@@ -2,6 +2,8 @@
 // Not part of the public interface (that is spa.h).
 #pragma once
 
+#include <cstddef>
+
 #include "spa.h"
 #include "spa_terms.h"
 
@@ -17,6 +19,13 @@ struct periodic_sums {
     double earth[terms::series_count];
     double del_psi_deg;     // nutation in longitude
     double del_epsilon_deg; // nutation in obliquity
+};
+
+// The instant of a record in the algorithm's time scales, and the five nutation arguments
+// X0..X4 in degrees (not reduced): everything the sums depend on.
+struct sum_arguments {
+    double jd, jc, jde, jce, jme;
+    double x_deg[5];
 };
 
 // An evaluation of both sums: from jme (Julian ephemeris millennia), jce (centuries) and the
@@ -42,6 +51,43 @@ enum class vector_width { sse2, avx2, avx512 };
 bool vector_width_available(vector_width width);
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums);
+
+// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself.
+
+// The input checks: 0, or the code spa_calculate returns.
+int validate_inputs(const spa_data &spa);
+
+// Inputs where spa_calculate gives calculate_textbook's result.
+bool rounding_sensitive(const spa_data &spa);
+
+// The arguments of the sums at a record's instant; its inputs must pass validate_inputs.
+sum_arguments record_sum_arguments(const spa_data &spa);
+
+// What spa_calculate writes to a record that passes validate_inputs and is not
+// rounding_sensitive, given the arguments of its sums and library_periodic_sums of them.
+void calculate_checked_from_sums(spa_data *spa, const sum_arguments &at,
+                                 const periodic_sums &sums);
+
+// The records whose sums are evaluated together, one record per vector lane.
+inline constexpr int record_block = 32;
+
+// The arguments of the sums of the records of a block, lane j for record j.
+struct record_block_arguments {
+    double jme[record_block];
+    double jce[record_block];
+    double x_deg[5][record_block];
+};
+
+// library_periodic_sums of each of the first count records of a block, the same bits, with
+// every term evaluated for many records at once (series_sums.cpp). The sums of a few records
+// after them may be written too, from whatever their lanes hold. An unavailable width falls
+// back to sse2.
+void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
+                              int count, periodic_sums sums[record_block]);
+
+// spa_calculate_series with the block sums of the given width; spa_calculate_series itself
+// uses the widest the processor has.
+void calculate_series_with(vector_width width, spa_data *records, int *codes, std::size_t count);
 
 // Julian day (UT) of a local clock time (report eq. 4), before any input check: the
 // calendar rule of the report, truncating integer parts toward zero, Gregorian correction

@@ -21,38 +21,9 @@
 #include "spa.h"
 #include "spa_engine.h"
 #include "spa_output_fields.h"
+#include "spa_reference_inputs.h"
 
 namespace {
-
-// The double inputs, with the code of their check and whether every selector checks them.
-struct double_input {
-    const char *name;
-    double spa_data::*field;
-    int code;
-    bool only_with_surface; // checked only under SPA_ZA_INC and SPA_ALL
-};
-
-const double_input double_inputs[] = {
-    {"second", &spa_data::second, 6, false},
-    {"timezone", &spa_data::timezone, 8, false},
-    {"delta_ut1", &spa_data::delta_ut1, 17, false},
-    {"delta_t", &spa_data::delta_t, 7, false},
-    {"longitude", &spa_data::longitude, 9, false},
-    {"latitude", &spa_data::latitude, 10, false},
-    {"elevation", &spa_data::elevation, 11, false},
-    {"pressure", &spa_data::pressure, 12, false},
-    {"temperature", &spa_data::temperature, 13, false},
-    {"atmos_refract", &spa_data::atmos_refract, 16, false},
-    {"slope", &spa_data::slope, 14, true},
-    {"azm_rotation", &spa_data::azm_rotation, 15, true},
-};
-
-const struct {
-    const char *name;
-    int spa_data::*field;
-} int_inputs[] = {{"year", &spa_data::year},     {"month", &spa_data::month},
-                  {"day", &spa_data::day},       {"hour", &spa_data::hour},
-                  {"minute", &spa_data::minute}, {"function", &spa_data::function}};
 
 // The input field a non-finite row is about: "nan:<field>:...", "posinf:<field>:...",
 // "neginf:<field>:..." or "bnd:<field>=nan|inf|-inf...". Null for any other row.
@@ -150,12 +121,7 @@ void check_reference_table(const std::string &file_name) {
                                   (kind_column >= 0 ? row[kind_column] : "") + ")";
 
         spa_data spa{};
-        for (const auto &input : int_inputs) {
-            spa.*input.field = static_cast<int>(csv_number(row[table.column(input.name)]));
-        }
-        for (const double_input &input : double_inputs) {
-            spa.*input.field = csv_number(row[table.column(input.name)]);
-        }
+        read_reference_inputs(table, row, spa);
 
         const int table_rc = static_cast<int>(csv_number(row[rc_column]));
         int expected_rc = table_rc;

@@ -1,0 +1,95 @@
+// spa_calculate_series: spa_calculate on many records, the sums of the valid ones evaluated a
+// block of records at a time (series_sums.cpp), the steps before and after them per record
+// with spa_calculate's own functions, so every record gets the bits spa_calculate gives it.
+#include <initializer_list>
+
+#include "spa_engine.h"
+#include "spa_series.h"
+
+namespace qorv::libspa {
+namespace {
+
+// The valid records waiting for their sums, at most a block of them.
+class pending_block {
+  public:
+    explicit pending_block(vector_width width) : width_(width) {}
+
+    void add(spa_data *record) {
+        const sum_arguments at = record_sum_arguments(*record);
+        arguments_.jme[size_] = at.jme;
+        arguments_.jce[size_] = at.jce;
+        for (int k = 0; k < 5; ++k) {
+            arguments_.x_deg[k][size_] = at.x_deg[k];
+        }
+        at_[size_] = at;
+        records_[size_] = record;
+        if (++size_ == record_block) {
+            complete();
+        }
+    }
+
+    // Evaluates the sums of the pending records and completes them; the free lanes of a
+    // partial block repeat the first record, so that every lane holds valid arguments.
+    void complete() {
+        if (size_ == 0) {
+            return;
+        }
+        for (int j = size_; j < record_block; ++j) {
+            arguments_.jme[j] = arguments_.jme[0];
+            arguments_.jce[j] = arguments_.jce[0];
+            for (int k = 0; k < 5; ++k) {
+                arguments_.x_deg[k][j] = arguments_.x_deg[k][0];
+            }
+        }
+        periodic_sums sums[record_block];
+        block_periodic_sums_with(width_, arguments_, size_, sums);
+        for (int j = 0; j < size_; ++j) {
+            calculate_checked_from_sums(records_[j], at_[j], sums[j]);
+        }
+        size_ = 0;
+    }
+
+  private:
+    vector_width width_;
+    int size_ = 0;
+    record_block_arguments arguments_;
+    sum_arguments at_[record_block];
+    spa_data *records_[record_block];
+};
+
+vector_width widest_available() {
+    for (const vector_width width : {vector_width::avx512, vector_width::avx2}) {
+        if (vector_width_available(width)) {
+            return width;
+        }
+    }
+    return vector_width::sse2;
+}
+
+} // namespace
+
+// As spa_calculate: rounding-sensitive records through calculate_textbook (which checks them
+// too), then the input checks, then the calculation.
+void calculate_series_with(vector_width width, spa_data *records, int *codes, std::size_t count) {
+    pending_block pending(width);
+    for (std::size_t i = 0; i < count; ++i) {
+        spa_data *record = &records[i];
+        if (rounding_sensitive(*record)) {
+            codes[i] = calculate_textbook(record);
+            continue;
+        }
+        codes[i] = validate_inputs(*record);
+        if (codes[i] == 0) {
+            pending.add(record);
+        }
+    }
+    pending.complete();
+}
+
+} // namespace qorv::libspa
+
+extern "C" void spa_calculate_series(spa_data *records, int *codes, size_t count) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_available();
+    calculate_series_with(widest, records, codes, count);
+}

@@ -1,0 +1,155 @@
+// spa_calculate_series against spa_calculate on each record, at every vector width of the
+// block sums: the same code and the same bytes in every record, over the sample inputs, counts
+// around the block sizes, invalid and rounding-sensitive records among valid ones, and the
+// reference tables. And spa_equation_of_time against the eot of SPA_ZA_RTS.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "csv_table.h"
+#include "spa.h"
+#include "spa_engine.h"
+#include "spa_reference_inputs.h"
+#include "spa_sample_inputs.h"
+#include "spa_series.h"
+
+namespace {
+
+using qorv::libspa::vector_width;
+using qorv::libspa::testing::sample_inputs;
+
+// A byte-for-byte copy, padding included, so that copies compare equal with memcmp.
+std::vector<spa_data> bytewise_copy(const std::vector<spa_data> &records) {
+    std::vector<spa_data> copy(records.size());
+    if (!records.empty()) {
+        std::memcpy(copy.data(), records.data(), records.size() * sizeof(spa_data));
+    }
+    return copy;
+}
+
+// Every fifth record changed into an invalid or a rounding-sensitive one, the selectors
+// cycling through all four.
+std::vector<spa_data> mixed() {
+    void (*const changes[])(spa_data &) = {
+        [](spa_data &s) { s.year = 6001; },
+        [](spa_data &s) { s.latitude = std::nan(""); },
+        [](spa_data &s) { s.temperature = -200.0; },
+        [](spa_data &s) { s.hour = 24; },
+        [](spa_data &s) { s.atmos_refract = 3.0; },
+        [](spa_data &s) { s.slope = 400.0; },
+        [](spa_data &s) { s.elevation = 2.0e7; },
+        [](spa_data &s) { s.temperature = -300.0; },
+    };
+    std::vector<spa_data> records = sample_inputs(SPA_ZA, 203);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].function = static_cast<int>(i % 4);
+        if (i % 5 == 0) {
+            changes[i / 5 % std::size(changes)](records[i]);
+        }
+    }
+    return records;
+}
+
+std::vector<spa_data> reference_table(const char *file_name) {
+    const csv_table table = read_csv(std::string(QORV_TEST_DATA_DIR) + "/" + file_name);
+    EXPECT_FALSE(table.rows.empty()) << "cannot read " << file_name;
+    std::vector<spa_data> records(table.rows.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i] = spa_data{};
+        read_reference_inputs(table, table.rows[i], records[i]);
+    }
+    return records;
+}
+
+struct record_set {
+    const char *name;
+    std::vector<spa_data> (*records)();
+};
+
+void PrintTo(const record_set &s, std::ostream *os) { *os << s.name; }
+
+const record_set record_sets[] = {
+    {"none", [] { return sample_inputs(SPA_ZA, 0); }},
+    {"one", [] { return sample_inputs(SPA_ZA, 1); }},
+    {"seven", [] { return sample_inputs(SPA_ZA, 7); }},
+    {"nine", [] { return sample_inputs(SPA_ZA, 9); }},
+    {"block_and_one", [] { return sample_inputs(SPA_ZA, qorv::libspa::record_block + 1); }},
+    {"za", [] { return sample_inputs(SPA_ZA, 1024 + 3); }},
+    {"za_inc", [] { return sample_inputs(SPA_ZA_INC, 1024 + 3); }},
+    {"all", [] { return sample_inputs(SPA_ALL, 37); }},
+    {"mixed", mixed},
+    {"reference_public", [] { return reference_table("reference_public.csv"); }},
+    {"reference_all_public", [] { return reference_table("reference_all_public.csv"); }},
+};
+
+const char *width_name(vector_width width) {
+    switch (width) {
+    case vector_width::sse2:
+        return "sse2";
+    case vector_width::avx2:
+        return "avx2";
+    case vector_width::avx512:
+        break;
+    }
+    return "avx512";
+}
+
+class Series : public testing::TestWithParam<std::tuple<vector_width, record_set>> {};
+
+TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
+    const auto &[width, set] = GetParam();
+    if (!qorv::libspa::vector_width_available(width)) {
+        GTEST_SKIP() << "not supported by this processor";
+    }
+    const std::vector<spa_data> inputs = set.records();
+    std::vector<spa_data> expected = bytewise_copy(inputs);
+    std::vector<spa_data> actual = bytewise_copy(inputs);
+    std::vector<int> expected_codes(inputs.size());
+    std::vector<int> codes(inputs.size(), -1);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        expected_codes[i] = spa_calculate(&expected[i]);
+    }
+
+    qorv::libspa::calculate_series_with(width, actual.data(), codes.data(), actual.size());
+
+    int mismatches = 0;
+    for (std::size_t i = 0; i < inputs.size() && mismatches < 5; ++i) {
+        const bool same = codes[i] == expected_codes[i] &&
+                          std::memcmp(&actual[i], &expected[i], sizeof(spa_data)) == 0;
+        if (!same) {
+            ++mismatches;
+            ADD_FAILURE() << "record " << i << ": code " << codes[i] << ", expected "
+                          << expected_codes[i] << ", or other bytes";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WidthsAndRecords, Series,
+    testing::Combine(testing::Values(vector_width::sse2, vector_width::avx2, vector_width::avx512),
+                     testing::ValuesIn(record_sets)),
+    [](const testing::TestParamInfo<std::tuple<vector_width, record_set>> &p) {
+        return std::string(width_name(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name;
+    });
+
+TEST(SpaEquationOfTime, IsTheEotOfSpaZaRts) {
+    for (const spa_data &input : sample_inputs(SPA_ZA)) {
+        spa_data za = input;
+        spa_data rts = input;
+        rts.function = SPA_ZA_RTS;
+        ASSERT_EQ(spa_calculate(&za), 0);
+        ASSERT_EQ(spa_calculate(&rts), 0);
+        const double eot = spa_equation_of_time(&za);
+        ASSERT_EQ(std::memcmp(&eot, &rts.eot, sizeof eot), 0)
+            << eot << " against " << rts.eot << " for " << input.year << "-" << input.month << "-"
+            << input.day;
+    }
+}
+
+} // namespace
