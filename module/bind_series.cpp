@@ -229,6 +229,7 @@ py::object estimate_delta_t(py::handle times) {
 } // namespace
 
 void bind_series(py::module_ &m) {
+    prepare_output_columns();
     m.def("sun_position", &sun_position,
           "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time and "
           "incidence (None without slope and azm_rotation) at each point; qorv.sun_position "

@@ -49,6 +49,24 @@ py::object items_of(py::handle sequence) {
     return items;
 }
 
+// An element of a sequence as a number, or a TypeError that names it (also where the
+// conversion itself refuses, as numpy's datetime64 refuses float()); any other error of the
+// conversion, such as the OverflowError of a huge int, passes on.
+double element_number(py::handle item, const std::string &element, bool instants) {
+    if (is_number_like(item) && !PyUnicode_Check(item.ptr())) {
+        const double value = PyFloat_AsDouble(item.ptr());
+        if (value != -1.0 || PyErr_Occurred() == nullptr) {
+            return value;
+        }
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) {
+            throw py::error_already_set();
+        }
+        PyErr_Clear();
+    }
+    raise(PyExc_TypeError, element + " must be a number" + (instants ? " of seconds" : "") +
+                               ", not " + type_name(item));
+}
+
 void import_datetime() {
     if (PyDateTimeAPI == nullptr) {
         PyDateTime_IMPORT;
@@ -305,12 +323,8 @@ void series_column_argument::convert_sequence(py::handle object, bool instants) 
             raise(PyExc_TypeError, element_name(name_, index) +
                                        " is a datetime.date, a calendar date: give an aware "
                                        "datetime.datetime or seconds since 1970-01-01 UTC");
-        } else if (is_number_like(item) && !PyUnicode_Check(item.ptr())) {
-            owned_[index] = number_of(item);
         } else {
-            raise(PyExc_TypeError, element_name(name_, index) + " must be a number" +
-                                       (instants ? " of seconds" : "") + ", not " +
-                                       type_name(item));
+            owned_[index] = element_number(item, element_name(name_, index), instants);
         }
     }
 }

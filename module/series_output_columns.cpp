@@ -6,8 +6,9 @@ namespace qorv {
 
 namespace {
 
-// array(typecode, [0]), made once: the one zero element that every column repeats. Never
-// released, so that no reference is dropped after the interpreter has gone.
+// array(typecode, [0]), made once (at the module's import, see prepare_output_columns): the
+// one zero element that every column repeats. Never released, so that no reference is
+// dropped after the interpreter has gone.
 const py::object &one_zero(const char *typecode) {
     static const auto &array_type = *new py::object(py::module_::import("array").attr("array"));
     static const auto &float64 = *new py::object(array_type("d", py::make_tuple(0)));
@@ -16,6 +17,8 @@ const py::object &one_zero(const char *typecode) {
 }
 
 } // namespace
+
+void prepare_output_columns() { one_zero("d"); }
 
 output_columns::output_columns(std::size_t count)
     : count_(count), float64_zero_(one_zero("d")), int8_zero_(one_zero("b")) {}

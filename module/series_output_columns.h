@@ -10,6 +10,10 @@ namespace qorv {
 
 // New array.array objects of `count` zero elements each, with a pointer to the first element
 // of each, valid while nothing but the caller holds the array.
+// Makes what output_columns needs once, at the module's import, while no other thread can be
+// making it.
+void prepare_output_columns();
+
 class output_columns {
   public:
     explicit output_columns(std::size_t count);
