@@ -1,6 +1,8 @@
 """Splits a large job over processes: several sites, a year of 10-minute steps each. Every worker
 runs qorv.sun_position with threads=1 on its slice of the points; the slices' columns, put back
-together, must be the same bits as those of one call over all the points.
+together, must be the same bits as those of one call over all the points. On one machine the
+threads of a single call do the same work without pickling the columns; the processes stand for
+the workers of a cluster.
 
     PYTHONPATH=build/python "$(scripts/python310.sh)" examples/scale_out.py [--sites 20] [--days 365]
 """
@@ -66,7 +68,7 @@ def main(argv=None):
 
     begin = time.perf_counter()
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
-        parts = list(pool.map(positions, *zip(*slices)))
+        pieces = list(pool.map(positions, *zip(*slices)))
     pooled = time.perf_counter() - begin
 
     begin = time.perf_counter()
@@ -77,7 +79,7 @@ def main(argv=None):
     print(f"{args.workers} worker processes, threads=1 each: {pooled:.2f} s")
     print(f"one call, threads=None:               {single:.2f} s")
     different = [field for field in whole._fields
-                 if b"".join(getattr(part, field).tobytes() for part in parts)
+                 if b"".join(getattr(piece, field).tobytes() for piece in pieces)
                  != getattr(whole, field).tobytes()]
     if different:
         print(f"columns that differ from one call: {', '.join(different)}")
