@@ -31,7 +31,7 @@ SITE = {"latitude": 39.742476, "longitude": -105.1786, "elevation": 1830.14,
 START = int(datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc).timestamp())
 SIZES = (1, 10**3, 10**6)
 THREADS = (1, 2)
-# Calls per timing for each size, so that every timing covers at least 10**6 points.
+# Calls per timing for each size: 10**4 calls of one point, 10**6 points otherwise.
 CALLS = {1: 10**4, 10**3: 10**3, 10**6: 1}
 REPEATS = 5
 LOOP_POINTS = 10**4
