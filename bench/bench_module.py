@@ -5,14 +5,13 @@ repeats), next to the SPA library's own figure from bench_spa when it is given:
 """
 import argparse
 import datetime
-import json
 import os
-import subprocess
 import sys
-import tempfile
 import timeit
 
 import _qorv
+
+from spa_library import library_ns
 
 # The worked example comes from the tests' helper.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
@@ -39,19 +38,6 @@ STATEMENTS = [
     "_qorv.Algorithm.OBS_FIELDS",
     "calc.calc_sun_position()",
 ]
-
-
-def library_ns(bench_spa):
-    """The library's own ns per SPA_ZA call, from a run of bench_spa."""
-    with tempfile.NamedTemporaryFile(suffix=".json") as report:
-        subprocess.run([bench_spa, "--benchmark_filter=^spa_calculate_za$",
-                        "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                        f"--benchmark_out={report.name}", "--benchmark_out_format=json"],
-                       capture_output=True, check=True)
-        runs = json.load(report)["benchmarks"]
-    best = [run for run in runs if run.get("aggregate_name") == "median"] or runs
-    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[best[0]["time_unit"]]
-    return best[0]["real_time"] * scale
 
 
 def ns_per_call(statement, namespace):

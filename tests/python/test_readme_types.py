@@ -1,6 +1,7 @@
 """The README's Python examples against the type stub: mypy checks them as one program, in the
 order a reader meets them, with the stub that the build puts beside the module. Skipped where
-Debian's mypy is not installed (`scripts/bootstrap.sh --tests` installs it)."""
+Debian's mypy is not installed (`scripts/bootstrap.sh --tests` installs it). ```py blocks are
+sketches that need packages the project does not install (numpy, dask, ...): not checked."""
 import os
 import re
 import unittest

@@ -1,0 +1,135 @@
+"""Microseconds per point of qorv.sun_position for 1, 10**3 and 10**6 points on one and two
+threads, next to the _qorv.SPACalculator loop in the same process, sun_rise_transit_set per
+day, and the SPA library's own figure from bench_spa when it is given:
+
+    PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_series.py [--bench-spa build-bench/bench/bench_spa]
+
+The points are one site (Golden, Colorado) at minute steps from 2024-01-01 00:00 UTC, as an
+array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. Each figure is the best of
+a few repeats.
+"""
+import sys
+
+if sys.implementation.name != "cpython" or sys.version_info[:2] != (3, 10):
+    sys.exit(f"error: qorv is built for CPython 3.10; this is {sys.implementation.name} "
+             f"{sys.version.split()[0]} ({sys.executable}). Run this benchmark with "
+             '"$(scripts/python310.sh)".')
+
+import argparse
+import array
+import datetime
+import os
+import time
+
+import _qorv
+import qorv
+
+from spa_library import library_ns
+
+SITE = {"latitude": 39.742476, "longitude": -105.1786, "elevation": 1830.14,
+        "pressure": 820.0, "temperature": 11.0}
+START = int(datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc).timestamp())
+SIZES = (1, 10**3, 10**6)
+THREADS = (1, 2)
+# Calls per timing for each size: 10**4 calls of one point, 10**6 points otherwise.
+CALLS = {1: 10**4, 10**3: 10**3, 10**6: 1}
+REPEATS = 5
+LOOP_POINTS = 10**4
+DAYS = 10**4
+
+# The targets the figures are stated against.
+TARGET_ONE_THREAD_US = 0.40
+TARGET_TWO_THREAD_SPEED_UP = 1.8
+TARGET_SINGLE_POINT_US = 3.0
+
+
+def best_seconds(call, calls):
+    """The best of REPEATS timings of `calls` calls, in seconds per call."""
+    best = float("inf")
+    for _ in range(REPEATS):
+        begin = time.perf_counter()
+        for _ in range(calls):
+            call()
+        best = min(best, time.perf_counter() - begin)
+    return best / calls
+
+
+def minute_steps(count):
+    return array.array("d", range(START, START + 60 * count, 60))
+
+
+def series_us_per_point(count, threads):
+    times = minute_steps(count)
+    seconds = best_seconds(lambda: qorv.sun_position(
+        times, SITE["latitude"], SITE["longitude"], elevation=SITE["elevation"],
+        pressure=SITE["pressure"], temperature=SITE["temperature"], threads=threads),
+        CALLS[count])
+    return seconds / count * 1e6
+
+
+def calculator_loop_us_per_point():
+    """set_local_datetime with six ints and calc_sun_position, per point, at the same UTC
+    instants (timezone 0, delta_t as estimated for 2024)."""
+    calc = _qorv.SPACalculator()
+    calc.set_observatory(timezone=0.0, delta_ut1=0.0, atmos_refract=0.5667,
+                         delta_t=qorv.estimate_delta_t([START])[0], **SITE)
+    fields = [list(time.gmtime(t)[:6]) for t in range(START, START + 60 * LOOP_POINTS, 60)]
+
+    def loop():
+        for six in fields:
+            calc.set_local_datetime(six)
+            calc.calc_sun_position()
+
+    return best_seconds(loop, 1) / LOOP_POINTS * 1e6
+
+
+def rise_transit_set_us_per_day(threads):
+    first = datetime.date(2024, 1, 1)
+    dates = [first + datetime.timedelta(days=day) for day in range(DAYS)]
+    seconds = best_seconds(lambda: qorv.sun_rise_transit_set(
+        dates, SITE["latitude"], SITE["longitude"], timezone=-7.0, elevation=SITE["elevation"],
+        pressure=SITE["pressure"], temperature=SITE["temperature"], threads=threads), 1)
+    return seconds / DAYS * 1e6
+
+
+def verdict(met):
+    return "met" if met else "not met"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bench-spa", help="path of the bench_spa binary")
+    args = parser.parse_args()
+
+    print(f"qorv {qorv.__version__}, CPython {sys.version.split()[0]}, "
+          f"{len(os.sched_getaffinity(0))} cores available")
+    series = {}
+    for count in SIZES:
+        for threads in THREADS:
+            series[count, threads] = us = series_us_per_point(count, threads)
+            print(f"{f'sun_position, N={count}, threads={threads}':44s} {us:9.3f} us/pt")
+    loop = calculator_loop_us_per_point()
+    print(f"{f'SPACalculator loop, {LOOP_POINTS} points':44s} {loop:9.3f} us/pt")
+    for threads in THREADS:
+        us = rise_transit_set_us_per_day(threads)
+        print(f"{f'sun_rise_transit_set, {DAYS} days, threads={threads}':44s} {us:9.3f} us/day")
+    one_thread = series[SIZES[-1], 1]
+    if args.bench_spa:
+        library = library_ns(args.bench_spa)
+        print(f"{'spa_calculate (SPA_ZA, bench_spa)':44s} {library / 1e3:9.3f} us")
+        print(f"{'one thread beyond the library':44s} {one_thread - library / 1e3:9.3f} us/pt")
+
+    speed_up = one_thread / series[SIZES[-1], 2]
+    single = series[1, 1]
+    print()
+    print(f"{'one-thread us/pt at N=10**6':44s} {one_thread:9.3f}   target <= "
+          f"{TARGET_ONE_THREAD_US}: {verdict(one_thread <= TARGET_ONE_THREAD_US)}")
+    print(f"{'two-thread speed-up at N=10**6':44s} {speed_up:9.2f}x  target >= "
+          f"{TARGET_TWO_THREAD_SPEED_UP}x: {verdict(speed_up >= TARGET_TWO_THREAD_SPEED_UP)}")
+    print(f"{'SPACalculator loop / one thread':44s} {loop / one_thread:9.2f}x")
+    print(f"{'N=1 us per call':44s} {single:9.3f}   target <= "
+          f"{TARGET_SINGLE_POINT_US}: {verdict(single <= TARGET_SINGLE_POINT_US)}")
+
+
+if __name__ == "__main__":
+    main()
