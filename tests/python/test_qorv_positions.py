@@ -162,6 +162,8 @@ class Broadcasting(unittest.TestCase):
             ("read-only memoryview", dict(
                 times=memoryview(array.array("d", times).tobytes()).cast("d"))),
             ("tuples", dict(times=tuple(times), latitude=tuple(latitudes))),
+            ("a buffer of no dimension", dict(
+                elevation=memoryview(array.array("d", [100.0]).tobytes()).cast("d", []))),
             ("aware datetimes", dict(times=[datetime.datetime.fromtimestamp(
                 t, datetime.timezone(datetime.timedelta(hours=5, minutes=30))) for t in times])),
         ]
