@@ -1,8 +1,14 @@
 // spa_calculate on arbitrary inputs under every selector: never crashes, returns 0 or a
-// validation code, writes nothing on an error, and gives finite angles for finite inputs.
+// validation code, writes nothing on an error, and gives finite angles for finite inputs; and
+// spa_calculate_series gives the same code and record (where the library has it: another
+// SPA library linked in its place has no series entry).
 #include "fuzz_input.h"
 
 #include "spa.h"
+#if __has_include("spa_series.h")
+#include "spa_series.h"
+#define QORV_FUZZ_SERIES 1
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -52,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const spa_data before = *spa;
     const int code = spa_calculate(spa.get());
     require(code >= 0 && code <= 17, "code in 0..17", std::to_string(code));
+#ifdef QORV_FUZZ_SERIES
+    const auto in_series = std::make_unique<spa_data>(before);
+    int series_code = -1;
+    spa_calculate_series(in_series.get(), &series_code, 1);
+    require(series_code == code && std::memcmp(in_series.get(), spa.get(), sizeof before) == 0,
+            "spa_calculate_series gives spa_calculate's code and record");
+#endif
     if (code != 0) {
         require(std::memcmp(&before, spa.get(), sizeof before) == 0, "nothing written on error");
         return 0;
