@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace py = pybind11;
@@ -162,13 +163,13 @@ bool days_of_iso_date(py::handle text, double &days) {
 } // namespace
 
 series_column_argument::series_column_argument(series_column_argument &&other) noexcept
-    : name_(other.name_), kind_(other.kind_), number_(other.number_), view_(other.view_),
-      has_view_(std::exchange(other.has_view_, false)), element_(other.element_),
+    : name_(other.name_), kind_(other.kind_), number_(other.number_),
+      view_(std::move(other.view_)), stride_(other.stride_), element_(other.element_),
       owned_(std::move(other.owned_)), size_(other.size_) {}
 
 series_column_argument::~series_column_argument() {
-    if (has_view_) {
-        PyBuffer_Release(&view_);
+    if (view_) {
+        PyBuffer_Release(view_.get());
     }
 }
 
@@ -183,13 +184,9 @@ series_column_argument series_column_argument::numbers(py::handle object, const 
         raise(PyExc_TypeError, std::string(name) + " must be a number or a 1-D sequence or " +
                                    "buffer of numbers, not " + type_name(object));
     }
-    Py_buffer view;
-    if (PyObject_CheckBuffer(object.ptr()) &&
-        PyObject_GetBuffer(object.ptr(), &view, PyBUF_STRIDES | PyBUF_FORMAT) == 0) {
-        argument.view_buffer(object, view);
+    if (argument.view_buffer(object)) {
         return argument;
     }
-    PyErr_Clear();
     if (PySequence_Check(object.ptr())) {
         argument.convert_sequence(object, false);
         return argument;
@@ -212,16 +209,12 @@ series_column_argument series_column_argument::instants(py::handle object, const
         raise(PyExc_TypeError, name + accepted + type_name(object));
     }
     series_column_argument argument(name);
-    Py_buffer view;
-    if (PyObject_CheckBuffer(object.ptr()) &&
-        PyObject_GetBuffer(object.ptr(), &view, PyBUF_STRIDES | PyBUF_FORMAT) == 0) {
-        argument.view_buffer(object, view);
+    if (argument.view_buffer(object)) {
         if (argument.is_number()) {
             raise(PyExc_TypeError, name + accepted + "a buffer of no dimension");
         }
         return argument;
     }
-    PyErr_Clear();
     if (!PySequence_Check(object.ptr())) {
         raise(PyExc_TypeError, name + accepted + type_name(object));
     }
@@ -272,9 +265,19 @@ series_column_argument series_column_argument::dates(py::handle object, const ch
     return argument;
 }
 
-void series_column_argument::view_buffer(py::handle object, const Py_buffer &view) {
-    view_ = view;
-    has_view_ = true;
+bool series_column_argument::view_buffer(py::handle object) {
+    if (!PyObject_CheckBuffer(object.ptr())) {
+        return false;
+    }
+    // The view stays where it was filled in: an exporter may point its shape and strides into
+    // the view itself (array.array does).
+    auto view_at = std::make_unique<Py_buffer>();
+    if (PyObject_GetBuffer(object.ptr(), view_at.get(), PyBUF_STRIDES | PyBUF_FORMAT) != 0) {
+        PyErr_Clear(); // not readable as a buffer (e.g. numpy's datetime64): a sequence then
+        return false;
+    }
+    view_ = std::move(view_at);
+    const Py_buffer &view = *view_;
     if (view.ndim > 1) {
         raise(PyExc_TypeError, std::string(name_) + " must be one-dimensional, not a buffer of " +
                                    std::to_string(view.ndim) + " dimensions");
@@ -291,9 +294,11 @@ void series_column_argument::view_buffer(py::handle object, const Py_buffer &vie
         size_ = 1;
         number_ = column()[0];
         kind_ = kind::number;
-        return;
+        return true;
     }
     size_ = static_cast<std::size_t>(view.shape[0]);
+    stride_ = view.strides[0];
+    return true;
 }
 
 void series_column_argument::convert_sequence(py::handle object, bool instants) {
@@ -334,7 +339,7 @@ series::column series_column_argument::column() const {
     case kind::number:
         return series::column::broadcast(&number_);
     case kind::buffer: // a single element stands for every point
-        return {view_.buf, size_ == 1 ? 0 : view_.strides[0], element_};
+        return {view_->buf, size_ == 1 ? 0 : stride_, element_};
     case kind::owned:
         return {owned_.data(), size_ == 1 ? 0 : std::ptrdiff_t{sizeof(double)},
                 series::column::element::float64};

@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,15 @@ class series_column_argument {
   private:
     enum class kind { number, buffer, owned };
     series_column_argument(const char *name) : name_(name) {}
-    void view_buffer(pybind11::handle object, const Py_buffer &view);
+    // Views the object's buffer if it offers one; false (and no error) if it does not.
+    bool view_buffer(pybind11::handle object);
     void convert_sequence(pybind11::handle object, bool instants);
 
     const char *name_;
     kind kind_ = kind::number;
     double number_ = 0.0;
-    Py_buffer view_{};
-    bool has_view_ = false;
+    std::unique_ptr<Py_buffer> view_; // released when this object goes
+    std::ptrdiff_t stride_ = 0;       // bytes between elements of a 1-D view
     series::column::element element_ = series::column::element::float64;
     std::vector<double> owned_;
     std::size_t size_ = 1;
