@@ -106,57 +106,51 @@ QORV_INLINE void evaluate(const record_block_arguments &block, int first, period
     }
 }
 
-// The sums of the block's first count records: groups of `wide` records while the count
-// allows, the rest in groups of `narrow`.
-template <int wide, int narrow>
-QORV_INLINE void evaluate_block(const record_block_arguments &block, int count,
-                                periodic_sums sums[]) {
-    static_assert(record_block % wide == 0 && wide % narrow == 0);
-    int first = 0;
-    for (; first + wide <= count; first += wide) {
-        evaluate<wide>(block, first, sums);
-    }
-    for (; first < count; first += narrow) {
-        evaluate<narrow>(block, first, sums);
+// The sums of a whole block, `lanes` records at a time.
+template <int lanes>
+QORV_INLINE void evaluate_block(const record_block_arguments &block, periodic_sums sums[]) {
+    static_assert(record_block % lanes == 0);
+    for (int first = 0; first < record_block; first += lanes) {
+        evaluate<lanes>(block, first, sums);
     }
 }
 
-void evaluate_sse2(const record_block_arguments &block, int count, periodic_sums sums[]) {
-    evaluate_block<2, 2>(block, count, sums);
+void evaluate_sse2(const record_block_arguments &block, periodic_sums sums[]) {
+    evaluate_block<2>(block, sums);
 }
 
 #if defined(__x86_64__)
 #define QORV_LIBSPA_DISPATCH 1
-__attribute__((target("avx2"))) void evaluate_avx2(const record_block_arguments &block, int count,
+__attribute__((target("avx2"))) void evaluate_avx2(const record_block_arguments &block,
                                                    periodic_sums sums[]) {
-    evaluate_block<4, 4>(block, count, sums);
+    evaluate_block<4>(block, sums);
 }
-// Four registers per operation in a full block: four independent chains side by side keep
-// more of the vector units busy than the chain of one register does.
+// Four registers per operation: four independent chains side by side keep more of the vector
+// units busy than the chain of one register does.
 __attribute__((target("avx512f"))) void evaluate_avx512(const record_block_arguments &block,
-                                                        int count, periodic_sums sums[]) {
-    evaluate_block<32, 8>(block, count, sums);
+                                                        periodic_sums sums[]) {
+    evaluate_block<32>(block, sums);
 }
 #endif
 
 } // namespace
 
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
-                              int count, periodic_sums sums[record_block]) {
+                              periodic_sums sums[record_block]) {
 #ifdef QORV_LIBSPA_DISPATCH
     if (vector_width_available(width)) {
         if (width == vector_width::avx512) {
-            evaluate_avx512(arguments, count, sums);
+            evaluate_avx512(arguments, sums);
             return;
         }
         if (width == vector_width::avx2) {
-            evaluate_avx2(arguments, count, sums);
+            evaluate_avx2(arguments, sums);
             return;
         }
     }
 #endif
     (void)width;
-    evaluate_sse2(arguments, count, sums);
+    evaluate_sse2(arguments, sums);
 }
 
 } // namespace qorv::libspa

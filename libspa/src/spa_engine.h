@@ -78,12 +78,11 @@ struct record_block_arguments {
     double x_deg[5][record_block];
 };
 
-// library_periodic_sums of each of the first count records of a block, the same bits, with
-// every term evaluated for many records at once (series_sums.cpp). The sums of a few records
-// after them may be written too, from whatever their lanes hold. An unavailable width falls
-// back to sse2.
+// library_periodic_sums of each record of a whole block, the same bits, with every term
+// evaluated for many records at once (series_sums.cpp). An unavailable width falls back to
+// sse2.
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
-                              int count, periodic_sums sums[record_block]);
+                              periodic_sums sums[record_block]);
 
 // spa_calculate_series with the block sums of the given width; spa_calculate_series itself
 // uses the widest the processor has.

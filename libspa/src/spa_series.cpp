@@ -28,23 +28,23 @@ class pending_block {
         }
     }
 
-    // Evaluates the sums of the pending records and completes them; the free lanes of a
-    // partial block repeat the first record, so that every lane holds valid arguments.
+    // Evaluates the sums of the pending records and completes them. A full block takes its
+    // sums a block at a time; the records of a partial one (the end of a series) each take
+    // theirs across their terms, as spa_calculate does, which costs less than the lanes a
+    // partial block would leave idle. Both give the same bits.
     void complete() {
-        if (size_ == 0) {
-            return;
-        }
-        for (int j = size_; j < record_block; ++j) {
-            arguments_.jme[j] = arguments_.jme[0];
-            arguments_.jce[j] = arguments_.jce[0];
-            for (int k = 0; k < 5; ++k) {
-                arguments_.x_deg[k][j] = arguments_.x_deg[k][0];
+        if (size_ == record_block) {
+            periodic_sums sums[record_block];
+            block_periodic_sums_with(width_, arguments_, sums);
+            for (int j = 0; j < size_; ++j) {
+                calculate_checked_from_sums(records_[j], at_[j], sums[j]);
             }
-        }
-        periodic_sums sums[record_block];
-        block_periodic_sums_with(width_, arguments_, size_, sums);
-        for (int j = 0; j < size_; ++j) {
-            calculate_checked_from_sums(records_[j], at_[j], sums[j]);
+        } else {
+            for (int j = 0; j < size_; ++j) {
+                periodic_sums sums;
+                library_periodic_sums(at_[j].jme, at_[j].jce, at_[j].x_deg, &sums);
+                calculate_checked_from_sums(records_[j], at_[j], sums);
+            }
         }
         size_ = 0;
     }
