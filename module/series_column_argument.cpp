@@ -184,15 +184,17 @@ series_column_argument series_column_argument::numbers(py::handle object, const 
         raise(PyExc_TypeError, std::string(name) + " must be a number or a 1-D sequence or " +
                                    "buffer of numbers, not " + type_name(object));
     }
+    // A number of another type (Decimal, a numpy scalar of any width) before any buffer it
+    // may also offer; a sequence is a column even where it converts to a number.
+    if (is_number_like(object) && !PySequence_Check(object.ptr())) {
+        argument.number_ = number_of(object);
+        return argument;
+    }
     if (argument.view_buffer(object)) {
         return argument;
     }
     if (PySequence_Check(object.ptr())) {
         argument.convert_sequence(object, false);
-        return argument;
-    }
-    if (is_number_like(object)) {
-        argument.number_ = number_of(object);
         return argument;
     }
     raise(PyExc_TypeError, std::string(name) +

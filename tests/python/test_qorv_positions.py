@@ -2,6 +2,8 @@
 _qorv.SPACalculator for the same instant at timezone 0."""
 import array
 import datetime
+import decimal
+import fractions
 import math
 import pickle
 import random
@@ -154,6 +156,8 @@ class Broadcasting(unittest.TestCase):
         doubled = array.array("d", [x for t in latitudes for x in (t, -1.0)])
         forms = [
             ("numbers for the site", dict(longitude=-105.0, elevation=100.0)),
+            ("numbers of other types", dict(longitude=fractions.Fraction(-105),
+                                            elevation=decimal.Decimal(100))),
             ("single elements", dict(longitude=[-105.0], elevation=array.array("d", [100.0]))),
             ("float64 buffers", dict(times=array.array("d", times),
                                      latitude=array.array("d", latitudes))),
