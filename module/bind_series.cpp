@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -38,15 +39,15 @@ unsigned threads_argument(py::handle threads, std::size_t count,
     if (!index) {
         throw py::error_already_set();
     }
-    const long long wanted = PyLong_AsLongLong(index.ptr());
-    if (wanted < 1) {
-        if (!PyErr_Occurred()) {
-            PyErr_Format(PyExc_ValueError, "threads must be None or a positive int, not %lld",
-                         wanted);
-        }
+    // Beyond the range of a long long is beyond any machine: as many threads as make sense.
+    int overflow = 0;
+    const long long wanted = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow < 0 || (overflow == 0 && wanted < 1)) {
+        PyErr_Format(PyExc_ValueError, "threads must be None or a positive int, not %S",
+                     index.ptr());
         throw py::error_already_set();
     }
-    return static_cast<unsigned>(std::min<long long>(wanted, 1024));
+    return overflow > 0 ? 1024u : static_cast<unsigned>(std::min<long long>(wanted, 1024));
 }
 
 // Runs job(options) with the interpreter lock released once there is more than a block to
@@ -87,8 +88,8 @@ void run_series(std::size_t count, py::handle threads, const series::argument_na
 
 // The number of points: the length of the columns of more than one element, which must all
 // have it (a number or a single element stands for every point). The time column comes first.
-std::size_t point_count(std::initializer_list<const series_column *> columns) {
-    const series_column *longest = *columns.begin();
+std::size_t point_count(const std::vector<const series_column *> &columns) {
+    const series_column *longest = columns.front();
     for (const series_column *column : columns) {
         if (longest->is_single() && !column->is_single()) {
             longest = column;
@@ -99,6 +100,53 @@ std::size_t point_count(std::initializer_list<const series_column *> columns) {
     }
     return longest->is_number() ? 1 : longest->size();
 }
+
+// The arguments every series function takes beside its times, as columns.
+struct site_arguments {
+    site_arguments(py::handle latitude_object, py::handle longitude_object,
+                   py::handle elevation_object, py::handle pressure_object,
+                   py::handle temperature_object, py::handle delta_ut1_object,
+                   py::handle delta_t_object, py::handle atmos_refract_object)
+        : latitude(series_column::numbers(latitude_object, "latitude")),
+          longitude(series_column::numbers(longitude_object, "longitude")),
+          elevation(series_column::numbers(elevation_object, "elevation")),
+          pressure(series_column::numbers(pressure_object, "pressure")),
+          temperature(series_column::numbers(temperature_object, "temperature")),
+          delta_ut1(series_column::numbers(delta_ut1_object, "delta_ut1")),
+          delta_t_estimated(delta_t_object.is_none()),
+          delta_t(series_column::numbers(delta_t_estimated ? py::float_(0.0) : delta_t_object,
+                                         "delta_t")),
+          atmos_refract(series_column::numbers(atmos_refract_object, "atmos_refract")) {}
+
+    // The time column, these, and a function's own columns, for point_count.
+    std::vector<const series_column *>
+    with(const series_column &time, std::initializer_list<const series_column *> own) const {
+        std::vector<const series_column *> columns{&time,      &latitude, &longitude,
+                                                   &elevation, &pressure, &temperature,
+                                                   &delta_ut1, &delta_t,  &atmos_refract};
+        columns.insert(columns.end(), own);
+        return columns;
+    }
+
+    series::site_inputs inputs() const {
+        series::site_inputs site;
+        site.latitude = latitude.column();
+        site.longitude = longitude.column();
+        site.elevation = elevation.column();
+        site.pressure = pressure.column();
+        site.temperature = temperature.column();
+        site.delta_ut1 = delta_ut1.column();
+        if (!delta_t_estimated) {
+            site.delta_t = delta_t.column();
+        }
+        site.atmos_refract = atmos_refract.column();
+        return site;
+    }
+
+    const series_column latitude, longitude, elevation, pressure, temperature, delta_ut1;
+    const bool delta_t_estimated;
+    const series_column delta_t, atmos_refract;
+};
 
 void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
     if (slope.is_none() != azm_rotation.is_none()) {
@@ -113,37 +161,18 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
                        py::handle slope, py::handle azm_rotation, py::handle threads) {
     require_both_or_neither(slope, azm_rotation);
     const series_column times_column = series_column::instants(times, "times");
-    const series_column latitude_column = series_column::numbers(latitude, "latitude");
-    const series_column longitude_column = series_column::numbers(longitude, "longitude");
-    const series_column elevation_column = series_column::numbers(elevation, "elevation");
-    const series_column pressure_column = series_column::numbers(pressure, "pressure");
-    const series_column temperature_column = series_column::numbers(temperature, "temperature");
-    const series_column delta_ut1_column = series_column::numbers(delta_ut1, "delta_ut1");
-    const series_column delta_t_column =
-        series_column::numbers(delta_t.is_none() ? py::float_(0.0) : delta_t, "delta_t");
-    const series_column atmos_column = series_column::numbers(atmos_refract, "atmos_refract");
+    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
+                              delta_t, atmos_refract);
     const bool incidence = !slope.is_none();
     const series_column slope_column =
         series_column::numbers(incidence ? slope : py::float_(0.0), "slope");
     const series_column azm_column =
         series_column::numbers(incidence ? azm_rotation : py::float_(0.0), "azm_rotation");
-    const std::size_t count =
-        point_count({&times_column, &latitude_column, &longitude_column, &elevation_column,
-                     &pressure_column, &temperature_column, &delta_ut1_column, &delta_t_column,
-                     &atmos_column, &slope_column, &azm_column});
+    const std::size_t count = point_count(site.with(times_column, {&slope_column, &azm_column}));
 
     series::position_inputs in;
     in.times = times_column.column();
-    in.latitude = latitude_column.column();
-    in.longitude = longitude_column.column();
-    in.elevation = elevation_column.column();
-    in.pressure = pressure_column.column();
-    in.temperature = temperature_column.column();
-    in.delta_ut1 = delta_ut1_column.column();
-    if (!delta_t.is_none()) {
-        in.delta_t = delta_t_column.column();
-    }
-    in.atmos_refract = atmos_column.column();
+    in.site = site.inputs();
     if (incidence) {
         in.slope = slope_column.column();
         in.azm_rotation = azm_column.column();
@@ -161,7 +190,7 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
     } else {
         columns.add_none();
     }
-    run_series(count, threads, {"times", delta_t.is_none()},
+    run_series(count, threads, {"times", site.delta_t_estimated},
                [&](const series::run_options &options) {
                    return series::sun_positions(count, in, out, options);
                });
@@ -173,34 +202,15 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
                                py::handle temperature, py::handle delta_ut1, py::handle delta_t,
                                py::handle atmos_refract, py::handle threads) {
     const series_column dates_column = series_column::dates(dates, "dates");
-    const series_column latitude_column = series_column::numbers(latitude, "latitude");
-    const series_column longitude_column = series_column::numbers(longitude, "longitude");
     const series_column timezone_column = series_column::numbers(timezone, "timezone");
-    const series_column elevation_column = series_column::numbers(elevation, "elevation");
-    const series_column pressure_column = series_column::numbers(pressure, "pressure");
-    const series_column temperature_column = series_column::numbers(temperature, "temperature");
-    const series_column delta_ut1_column = series_column::numbers(delta_ut1, "delta_ut1");
-    const series_column delta_t_column =
-        series_column::numbers(delta_t.is_none() ? py::float_(0.0) : delta_t, "delta_t");
-    const series_column atmos_column = series_column::numbers(atmos_refract, "atmos_refract");
-    const std::size_t count =
-        point_count({&dates_column, &latitude_column, &longitude_column, &timezone_column,
-                     &elevation_column, &pressure_column, &temperature_column, &delta_ut1_column,
-                     &delta_t_column, &atmos_column});
+    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
+                              delta_t, atmos_refract);
+    const std::size_t count = point_count(site.with(dates_column, {&timezone_column}));
 
     series::rise_transit_set_inputs in;
     in.dates = dates_column.column();
-    in.latitude = latitude_column.column();
-    in.longitude = longitude_column.column();
     in.timezone = timezone_column.column();
-    in.elevation = elevation_column.column();
-    in.pressure = pressure_column.column();
-    in.temperature = temperature_column.column();
-    in.delta_ut1 = delta_ut1_column.column();
-    if (!delta_t.is_none()) {
-        in.delta_t = delta_t_column.column();
-    }
-    in.atmos_refract = atmos_column.column();
+    in.site = site.inputs();
 
     output_columns columns(count);
     series::rise_transit_set_outputs out{};
@@ -212,7 +222,7 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     out.sunset_utc = columns.add_float64();
     out.equation_of_time = columns.add_float64();
     out.polar = columns.add_int8();
-    run_series(count, threads, {"dates", delta_t.is_none()},
+    run_series(count, threads, {"dates", site.delta_t_estimated},
                [&](const series::run_options &options) {
                    return series::sun_rise_transit_set(count, in, out, options);
                });
@@ -246,8 +256,6 @@ void bind_series(py::module_ &m) {
           py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
     m.def("estimate_delta_t", &estimate_delta_t,
           "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::arg("times"));
-    m.def("available_threads", &series::available_threads,
-          "The threads this process may run on: what threads=None uses");
 }
 
 } // namespace qorv

@@ -12,27 +12,10 @@ namespace qorv::series {
 
 namespace {
 
-// The inputs of point i's record.
+// The inputs of point i's record: its time at timezone 0, and the surface where the
+// incidence is asked for.
 void fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa) {
-    const double delta_ut1 = in.delta_ut1[i];
-    const record_fields fields = record_fields_of(in.times[i], 0.0, delta_ut1);
-    spa.year = fields.year;
-    spa.month = fields.month;
-    spa.day = fields.day;
-    spa.hour = fields.hour;
-    spa.minute = fields.minute;
-    spa.second = fields.second;
-    spa.delta_ut1 = delta_ut1;
-    spa.delta_t = in.delta_t.present()
-                      ? in.delta_t[i]
-                      : estimated_delta_t(decimal_year(fields.year, fields.month));
-    spa.timezone = 0.0;
-    spa.longitude = in.longitude[i];
-    spa.latitude = in.latitude[i];
-    spa.elevation = in.elevation[i];
-    spa.pressure = in.pressure[i];
-    spa.temperature = in.temperature[i];
-    spa.atmos_refract = in.atmos_refract[i];
+    fill_record_inputs(in.site, i, in.times[i], 0.0, spa);
     if (function == SPA_ZA_INC) {
         spa.slope = in.slope[i];
         spa.azm_rotation = in.azm_rotation[i];

@@ -4,6 +4,7 @@
 #include "column.h"
 #include "parallel_blocks.h"
 #include "point_error.h"
+#include "record_inputs.h"
 #include "record_series.h"
 
 #include <cstddef>
@@ -11,14 +12,8 @@
 namespace qorv::series {
 
 struct position_inputs {
-    column times;               // seconds since 1970-01-01 00:00 UTC
-    column latitude, longitude; // degrees
-    column elevation;           // metres
-    column pressure;            // millibars
-    column temperature;         // degrees Celsius
-    column delta_ut1;           // seconds
-    column delta_t;             // seconds; absent: estimated from the time
-    column atmos_refract;       // degrees
+    column times; // seconds since 1970-01-01 00:00 UTC
+    site_inputs site;
     column slope, azm_rotation; // degrees; both present: the incidence is computed
 };
 

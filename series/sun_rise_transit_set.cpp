@@ -1,7 +1,6 @@
 #include "sun_rise_transit_set.h"
 
-#include "delta_t_estimate.h"
-#include "record_calendar.h"
+#include "record_inputs.h"
 #include "record_series.h"
 
 #include "spa_series.h"
@@ -19,29 +18,9 @@ constexpr double no_event = -99999.0;
 // The sun's apparent radius in SPA's altitude of sunrise and sunset, degrees.
 constexpr double sun_radius = 0.26667;
 
-// The inputs of day i's record.
+// The inputs of day i's record: the date's midnight at its timezone.
 void fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa) {
-    const double timezone = in.timezone[i];
-    const double delta_ut1 = in.delta_ut1[i];
-    const record_fields fields =
-        record_fields_of(in.dates[i] * seconds_per_day, timezone, delta_ut1);
-    spa.year = fields.year;
-    spa.month = fields.month;
-    spa.day = fields.day;
-    spa.hour = 0;
-    spa.minute = 0;
-    spa.second = 0.0;
-    spa.delta_ut1 = delta_ut1;
-    spa.delta_t = in.delta_t.present()
-                      ? in.delta_t[i]
-                      : estimated_delta_t(decimal_year(fields.year, fields.month));
-    spa.timezone = timezone;
-    spa.longitude = in.longitude[i];
-    spa.latitude = in.latitude[i];
-    spa.elevation = in.elevation[i];
-    spa.pressure = in.pressure[i];
-    spa.temperature = in.temperature[i];
-    spa.atmos_refract = in.atmos_refract[i];
+    fill_record_inputs(in.site, i, in.dates[i] * seconds_per_day, in.timezone[i], spa);
     spa.function = SPA_ZA_RTS;
 }
 

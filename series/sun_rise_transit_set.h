@@ -3,6 +3,7 @@
 
 #include "column.h"
 #include "parallel_blocks.h"
+#include "record_inputs.h"
 #include "sun_positions.h"
 
 #include <cstddef>
@@ -11,15 +12,9 @@
 namespace qorv::series {
 
 struct rise_transit_set_inputs {
-    column dates;               // days since 1970-01-01, whole numbers
-    column latitude, longitude; // degrees
-    column timezone;            // hours east of Greenwich
-    column elevation;           // metres
-    column pressure;            // millibars
-    column temperature;         // degrees Celsius
-    column delta_ut1;           // seconds
-    column delta_t;             // seconds; absent: estimated from the date
-    column atmos_refract;       // degrees
+    column dates;    // days since 1970-01-01, whole numbers
+    column timezone; // hours east of Greenwich
+    site_inputs site;
 };
 
 struct rise_transit_set_outputs {

@@ -34,14 +34,14 @@ struct position_table {
             return series::column(v.data(), sizeof(double), series::column::element::float64);
         };
         in.times = of(times);
-        in.latitude = of(latitude);
-        in.longitude = of(longitude);
-        in.delta_t = of(delta_t);
-        in.elevation = series::column::broadcast(&elevation);
-        in.pressure = series::column::broadcast(&pressure);
-        in.temperature = series::column::broadcast(&temperature);
-        in.delta_ut1 = series::column::broadcast(&delta_ut1);
-        in.atmos_refract = series::column::broadcast(&atmos_refract);
+        in.site.latitude = of(latitude);
+        in.site.longitude = of(longitude);
+        in.site.delta_t = of(delta_t);
+        in.site.elevation = series::column::broadcast(&elevation);
+        in.site.pressure = series::column::broadcast(&pressure);
+        in.site.temperature = series::column::broadcast(&temperature);
+        in.site.delta_ut1 = series::column::broadcast(&delta_ut1);
+        in.site.atmos_refract = series::column::broadcast(&atmos_refract);
         if (incidence) {
             in.slope = series::column::broadcast(&slope);
             in.azm_rotation = series::column::broadcast(&azm_rotation);
@@ -175,15 +175,15 @@ TEST_P(SeriesRiseTransitSet, SpaFiguresOrPolarCase) {
                  temperature = 12.0, refract = 0.5667;
     series::rise_transit_set_inputs in;
     in.dates = series::column::broadcast(&d.days);
-    in.latitude = series::column::broadcast(&d.latitude);
-    in.longitude = series::column::broadcast(&longitude);
+    in.site.latitude = series::column::broadcast(&d.latitude);
+    in.site.longitude = series::column::broadcast(&longitude);
     in.timezone = series::column::broadcast(&d.timezone);
-    in.elevation = series::column::broadcast(&zero);
-    in.pressure = series::column::broadcast(&pressure);
-    in.temperature = series::column::broadcast(&temperature);
-    in.delta_ut1 = series::column::broadcast(&zero);
-    in.delta_t = series::column::broadcast(&delta_t);
-    in.atmos_refract = series::column::broadcast(&refract);
+    in.site.elevation = series::column::broadcast(&zero);
+    in.site.pressure = series::column::broadcast(&pressure);
+    in.site.temperature = series::column::broadcast(&temperature);
+    in.site.delta_ut1 = series::column::broadcast(&zero);
+    in.site.delta_t = series::column::broadcast(&delta_t);
+    in.site.atmos_refract = series::column::broadcast(&refract);
     double hours[3], utc[3], eot;
     std::int8_t polar;
     const series::rise_transit_set_outputs out{&hours[0], &hours[1], &hours[2], &utc[0],

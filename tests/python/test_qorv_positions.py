@@ -111,7 +111,7 @@ class AgreesWithTheCalculator(unittest.TestCase):
     def test_same_bits_on_any_number_of_threads(self):
         times = array.array("d", (1.6e9 + 61.5 * i for i in range(50000)))
         results = [qorv.sun_position(times, 40.0, -105.0, slope=30.0, azm_rotation=10.0,
-                                     threads=threads) for threads in (1, 2, None)]
+                                     threads=threads) for threads in (1, 2, None, 10**30)]
         for result in results[1:]:
             for name in qorv.SunPosition._fields:
                 self.assertEqual(bits(getattr(result, name)), bits(getattr(results[0], name)))

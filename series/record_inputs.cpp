@@ -1,0 +1,31 @@
+#include "record_inputs.h"
+
+#include "delta_t_estimate.h"
+#include "record_calendar.h"
+
+namespace qorv::series {
+
+void fill_record_inputs(const site_inputs &site, std::size_t i, double seconds,
+                        double timezone_hours, spa_data &spa) {
+    const double delta_ut1 = site.delta_ut1[i];
+    const record_fields fields = record_fields_of(seconds, timezone_hours, delta_ut1);
+    spa.year = fields.year;
+    spa.month = fields.month;
+    spa.day = fields.day;
+    spa.hour = fields.hour;
+    spa.minute = fields.minute;
+    spa.second = fields.second;
+    spa.delta_ut1 = delta_ut1;
+    spa.delta_t = site.delta_t.present()
+                      ? site.delta_t[i]
+                      : estimated_delta_t(decimal_year(fields.year, fields.month));
+    spa.timezone = timezone_hours;
+    spa.longitude = site.longitude[i];
+    spa.latitude = site.latitude[i];
+    spa.elevation = site.elevation[i];
+    spa.pressure = site.pressure[i];
+    spa.temperature = site.temperature[i];
+    spa.atmos_refract = site.atmos_refract[i];
+}
+
+} // namespace qorv::series

@@ -1,0 +1,29 @@
+// The inputs that every series gives its records beside its times: the observer, the
+// atmosphere and the clock corrections.
+#pragma once
+
+#include "column.h"
+
+#include "spa.h"
+
+#include <cstddef>
+
+namespace qorv::series {
+
+struct site_inputs {
+    column latitude, longitude; // degrees
+    column elevation;           // metres
+    column pressure;            // millibars
+    column temperature;         // degrees Celsius
+    column delta_ut1;           // seconds
+    column delta_t;             // seconds; absent: estimated from the record's date
+    column atmos_refract;       // degrees
+};
+
+// Writes into the record the date and clock fields of `seconds` (since 1970-01-01, at the
+// local standard time of `timezone_hours`; see record_calendar.h), the timezone and point i's
+// site inputs.
+void fill_record_inputs(const site_inputs &site, std::size_t i, double seconds,
+                        double timezone_hours, spa_data &spa);
+
+} // namespace qorv::series
