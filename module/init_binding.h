@@ -20,6 +20,8 @@ void build_native_part(pybind11::handle object, const std::type_info &registered
 // Makes the registered __init__ an ordinary method. The library's constructor path checks
 // `self` against the class before any of our code runs, and aborts the process when `self`
 // is an instance of a derived registered class; build_native_part does that check instead.
+// A call with arguments on an instance of the class still gets the library's constructor
+// message ("incompatible constructor arguments"), which it keeps for constructors.
 void run_as_plain_method(pybind11::handle function);
 
 // Registers `__init__` (no arguments) on `cls`: it builds `Alias`, the override-dispatch

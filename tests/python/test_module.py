@@ -140,6 +140,31 @@ class Registration(unittest.TestCase):
         with self.assertRaises(TypeError):
             NoInit()
 
+    def test_arguments_to_init_are_the_constructors_type_error(self):
+        class SubAlgorithm(Algorithm):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, **kwargs)
+
+        class SubCalculator(SPACalculator):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, **kwargs)
+
+        calls = [((1,), {}, "1"), ((), {"x": 1}, "kwargs: x=1"),
+                 ((None, None), {}, "None, None"),
+                 (("a", 2.5), {"x": [1], "y": None}, "'a', 2.5; kwargs: x=[1], y=None")]
+        for make, registered in ((Algorithm, "Algorithm"), (SPACalculator, "SPACalculator"),
+                                 (SubAlgorithm, "Algorithm"),
+                                 (SubCalculator, "SPACalculator")):
+            for args, kwargs, invoked in calls:
+                with self.subTest(cls=make.__name__, args=args, kwargs=kwargs):
+                    with self.assertRaises(TypeError) as caught:
+                        make(*args, **kwargs)
+                    self.assertEqual(
+                        str(caught.exception),
+                        "__init__(): incompatible constructor arguments. The following "
+                        f"argument types are supported:\n    1. _qorv.{registered}()\n\n"
+                        f"Invoked with: {invoked}")
+
 
 class ForeignSelf(unittest.TestCase):
     """Every binding refuses a self that is not an instance, None included."""
