@@ -73,11 +73,21 @@ record_fields record_fields_of(double seconds, double timezone_hours, double del
     const double day_start = std::floor(seconds / seconds_per_day) * seconds_per_day;
     double of_day = seconds - day_start;
     std::int64_t days = static_cast<std::int64_t>(day_start) / seconds_per_day;
-    if (of_day >= seconds_per_day) { // the division rounded up just below a day's end
+    if (of_day < 0.0) { // the division underflowed to -0 (a negative time of a few ulps)
+        of_day += seconds_per_day;
+        --days;
+    }
+    if (of_day >= seconds_per_day) { // the time rounded up to the day's end
         of_day -= seconds_per_day;
         ++days;
     }
-    const bool julian = seconds - timezone_hours * 3600.0 + delta_ut1 < last_julian_reading;
+    // SPA's Julian day of the fields is the instant's own when the instant and the date's
+    // 0 h UT, which its rise/transit/set reads, are both on the calendar's side of the switch.
+    // The two are at most two days apart, and either calendar reads correctly for the 10 days
+    // before the switch, so the Gregorian fields fit whenever one of them is past it.
+    const double date_start = static_cast<double>(days) * seconds_per_day;
+    const bool julian = seconds - timezone_hours * 3600.0 + delta_ut1 < last_julian_reading &&
+                        date_start < last_julian_reading;
     const calendar_date date = julian ? julian_from_days(days) : gregorian_from_days(days);
     // Each quotient may round up to the next integer just below it; the remainders are exact.
     int hour = static_cast<int>(of_day / 3600.0);

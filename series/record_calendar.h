@@ -32,10 +32,11 @@ calendar_date gregorian_from_days(std::int64_t days);
 calendar_date julian_from_days(std::int64_t days);
 
 // The fields of the clock time `seconds` (seconds since 1970-01-01, finite), in the calendar
-// SPA reads at the record's instant in UT1, `seconds - timezone_hours * 3600 + delta_ut1`:
-// Julian before 1582-10-14 12:00 UT, the last instant whose Julian-calendar fields SPA reads
-// without the Gregorian correction, Gregorian from there on. A year outside int (beyond
-// about two billion years) is clamped to the nearest int, which SPA rejects.
+// SPA reads at the record's instant in UT1, `seconds - timezone_hours * 3600 + delta_ut1`,
+// and at its date's 0 h UT: Julian while both are before 1582-10-14 12:00 UT, the last
+// instant whose Julian-calendar fields SPA reads without the Gregorian correction, Gregorian
+// from there on. A year outside int (beyond about two billion years) is clamped to the
+// nearest int, which SPA rejects.
 record_fields record_fields_of(double seconds, double timezone_hours, double delta_ut1);
 
 } // namespace qorv::series

@@ -45,6 +45,41 @@ TEST(DeltaTEstimate, ContinuousAtEveryBoundary) {
     }
 }
 
+struct IntervalBound {
+    double year;  // where the publication hands over from one expression to the next
+    double below; // the earlier expression at year - 0.001, seconds
+    double above; // the later one at year + 0.001
+};
+
+void PrintTo(const IntervalBound &b, std::ostream *out) { *out << "bound " << b.year; }
+
+class DeltaTIntervals : public testing::TestWithParam<IntervalBound> {};
+
+// Each expression holds on its published interval: just inside either side of every bound, the
+// value is that interval's expression (evaluated exactly from the published coefficients), which
+// differs from its neighbour's there by 1e-4 s or more.
+TEST_P(DeltaTIntervals, EachExpressionOnItsPublishedInterval) {
+    EXPECT_NEAR(qorv::series::estimated_delta_t(GetParam().year - 0.001), GetParam().below, 1e-6);
+    EXPECT_NEAR(qorv::series::estimated_delta_t(GetParam().year + 0.001), GetParam().above, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, DeltaTIntervals,
+    testing::Values(IntervalBound{-500.0, 17203.6948480032, 17203.638251361786},
+                    IntervalBound{500.0, 5710.141531741972, 5710.034753490048},
+                    IntervalBound{1600.0, 120.2515562734715, 119.99901918468014},
+                    IntervalBound{1700.0, 8.991964591104324, 8.830160294071634},
+                    IntervalBound{1800.0, 13.756556099156368, 13.71966755986531},
+                    IntervalBound{1860.0, 7.569445858351425, 7.620573448262806},
+                    IntervalBound{1900.0, -2.703074714491412, -2.7885059408877035},
+                    IntervalBound{1920.0, 21.187389556111665, 21.200844853902094},
+                    IntervalBound{1941.0, 24.771841092994705, 24.773721078436523},
+                    IntervalBound{1961.0, 33.54980718304421, 33.580236671104245},
+                    IntervalBound{1986.0, 54.867378075542426, 54.87818316103564},
+                    IntervalBound{2005.0, 64.72038590724114, 64.670953065589},
+                    IntervalBound{2050.0, 93.000118935589, 93.0020348032},
+                    IntervalBound{2150.0, 328.4773252032, 328.4821120032}));
+
 TEST(DeltaTEstimate, LongTermParabolaOutsideTheExpressions) {
     EXPECT_DOUBLE_EQ(qorv::series::estimated_delta_t(-2000), -20 + 32 * 38.2 * 38.2);
     EXPECT_DOUBLE_EQ(qorv::series::estimated_delta_t(3000), -20 + 32 * 11.8 * 11.8);

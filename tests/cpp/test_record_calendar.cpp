@@ -83,6 +83,27 @@ TEST(RecordCalendar, SpaJulianDayOfTheFieldsIsTheInstants) {
     }
 }
 
+// A day's record at every timezone, the days around the switch included: SPA's Julian day of
+// the fields is the local midnight's instant, and that of the date at 0 h UT (which SPA's
+// rise/transit/set reads) is the date's own.
+TEST(RecordCalendar, SpaJulianDaysOfLocalMidnightsAtAnyTimezone) {
+    const std::int64_t switch_day = qorv::series::days_from_gregorian(1582, 10, 15);
+    for (std::int64_t days = switch_day - 3; days <= switch_day + 3; ++days) {
+        for (int timezone = -14; timezone <= 14; ++timezone) {
+            const double midnight = static_cast<double>(days) * 86400.0;
+            const record_fields f = qorv::series::record_fields_of(midnight, timezone, 0.0);
+            const double jd = qorv::libspa::julian_day(f.year, f.month, f.day, f.hour, f.minute,
+                                                       f.second, 0.0, timezone);
+            EXPECT_NEAR((jd - julian_day_of_epoch) * 86400.0, midnight - timezone * 3600.0, 1e-3)
+                << days << " at " << timezone;
+            const double date_jd =
+                qorv::libspa::julian_day(f.year, f.month, f.day, 0, 0, 0.0, 0.0, 0.0);
+            EXPECT_NEAR((date_jd - julian_day_of_epoch) * 86400.0, midnight, 1e-3)
+                << days << " at " << timezone;
+        }
+    }
+}
+
 TEST(RecordCalendar, ClockFields) {
     const record_fields f = qorv::series::record_fields_of(1e9 + 0.25, 0.0, 0.0);
     EXPECT_EQ(f.year, 2001); // 2001-09-09 01:46:40.25 UTC
@@ -95,6 +116,17 @@ TEST(RecordCalendar, ClockFields) {
     EXPECT_EQ(before.year, 1969);
     EXPECT_EQ(before.hour, 23);
     EXPECT_EQ(before.second, 59.5);
+    // Times a hair before midnight, down to a negative subnormal, are its instant to the
+    // precision of the time of day.
+    for (const double hair : {-1e-12, -2e-319, -5e-324}) {
+        const record_fields at = qorv::series::record_fields_of(hair, 0.0, 0.0);
+        EXPECT_EQ(at.year, 1970) << hair;
+        EXPECT_EQ(at.month, 1) << hair;
+        EXPECT_EQ(at.day, 1) << hair;
+        EXPECT_EQ(at.hour, 0) << hair;
+        EXPECT_EQ(at.minute, 0) << hair;
+        EXPECT_EQ(at.second, 0.0) << hair;
+    }
     const record_fields far = qorv::series::record_fields_of(1e300, 0.0, 0.0);
     EXPECT_EQ(far.year, INT_MAX);
 }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -136,6 +138,30 @@ TEST_P(SeriesThreads, FirstBadPointInIndexOrder) {
     EXPECT_EQ(outcome.error->index, 17003u);
     EXPECT_EQ(series::point_error_message(*outcome.error, {"times", false}),
               "longitude[17003]: Longitude Not in valid range: -180 to 180 degrees, nan");
+}
+
+// A run stops at its first bad block: on one thread, the points before the bad one are
+// written, and nothing from the next block on is computed or written.
+TEST(Series, StopsAtTheFirstBadBlock) {
+    const std::size_t n = 200000;
+    position_table table(n);
+    table.latitude[300] = 95.0;
+    position_columns out(n);
+    const double unwritten = -12345.0;
+    std::fill(out.zenith.begin(), out.zenith.end(), unwritten);
+    series::run_options options = with_threads(1);
+    std::size_t polls = 0;
+    options.poll_interval_ms = 0;
+    options.keep_going = [&polls] { return ++polls > 0; };
+    const series::series_outcome outcome =
+        series::sun_positions(n, table.inputs(false), out.outputs(), options);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->index, 300u);
+    const std::size_t next_block = (300 / options.block + 1) * options.block;
+    EXPECT_NE(out.zenith[299], unwritten);
+    EXPECT_EQ(std::count(out.zenith.begin() + 300, out.zenith.end(), unwritten),
+              static_cast<std::ptrdiff_t>(n - 300));
+    EXPECT_LE(polls, next_block / options.block); // one poll after each block begun
 }
 
 TEST_P(SeriesThreads, StopsWhenAskedToAndJoinsItsThreads) {
