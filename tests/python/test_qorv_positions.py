@@ -5,9 +5,13 @@ import datetime
 import decimal
 import fractions
 import math
+import os
 import pickle
 import random
+import threading
+import time
 import unittest
+from typing import Any, Dict
 
 import qorv
 from _qorv import SPACalculator
@@ -101,6 +105,53 @@ class AgreesWithTheCalculator(unittest.TestCase):
         got = qorv.sun_position(times, 10.0, 20.0, delta_t=0.0)
         worst = max(abs((jd - EPOCH_JD) * 86400 - t) for jd, t in zip(got.julian_day, times))
         self.assertLess(worst, 1e-3)
+
+    def test_delta_ut1_takes_part_in_the_calendar(self):
+        """An instant within delta_ut1 of 1582-10-14 12:00 UT1 is read in the calendar of its
+        UT1 instant, not of its UTC one."""
+        last_julian = SWITCH - 43200
+        times = [last_julian + offset for offset in (-0.9, -0.5, -0.1, 0.0, 0.1, 0.5, 0.9)]
+        for delta_ut1 in (-0.95, 0.95):
+            with self.subTest(delta_ut1=delta_ut1):
+                got = qorv.sun_position(times, 10.0, 20.0, delta_t=0.0, delta_ut1=delta_ut1)
+                for t, jd in zip(times, got.julian_day):
+                    self.assertAlmostEqual((jd - EPOCH_JD) * 86400, t + delta_ut1, delta=1e-3)
+
+    def test_a_hair_before_midnight_is_midnight(self):
+        """Times that round to 1970-01-01 00:00 in the time of day compute as it does, with
+        the estimated delta_t of January 1970."""
+        hairs = [-1e-12, -2e-319, -5e-324, -0.0]
+        at_midnight = qorv.sun_position([0.0], 10.0, 20.0)
+        got = qorv.sun_position(hairs, 10.0, 20.0)
+        for name in ("zenith", "azimuth", "julian_day"):
+            self.assertEqual(bits(getattr(got, name)), bits(getattr(at_midnight, name) * 4))
+        self.assertEqual(list(qorv.estimate_delta_t(hairs)), list(qorv.estimate_delta_t([0.0])) * 4)
+
+    def test_the_threads_asked_for_are_the_threads_that_run(self):
+        """Counted from the process's own task list while a call runs."""
+        def peak_extra_threads(threads):
+            baseline = len(os.listdir("/proc/self/task"))
+            done = threading.Event()
+            peak = [0]
+
+            def watch():
+                while not done.is_set():
+                    peak[0] = max(peak[0], len(os.listdir("/proc/self/task")))
+                    time.sleep(0.001)
+
+            watcher = threading.Thread(target=watch)
+            watcher.start()
+            try:
+                qorv.sun_position(times, 40.0, -105.0, delta_t=64.0, threads=threads)
+            finally:
+                done.set()
+                watcher.join()
+            return peak[0] - baseline - 1  # less the watcher itself
+
+        times = array.array("d", (1.6e9 + 61.5 * i for i in range(400000)))
+        for threads, extra in ((1, 0), (2, 1), (3, 2), (None, len(os.sched_getaffinity(0)) - 1)):
+            with self.subTest(threads=threads):
+                self.assertEqual(peak_extra_threads(threads), extra)
 
     def test_estimated_delta_t_is_used_when_none(self):
         times = [-50_000_000_000, 0, 1.7e9, 3e10]
@@ -247,6 +298,19 @@ class Errors(unittest.TestCase):
                                                           azm_rotation=0.0),
              ValueError, "slope[0]: Slope Not in valid range: -360 to 360 degrees, "),
         ])
+
+    def test_each_code_names_its_argument(self):
+        for argument, bad in (("latitude", 95.0), ("longitude", 200.0), ("elevation", -7e6),
+                              ("pressure", 6000.0), ("temperature", -300.0),
+                              ("delta_ut1", 1.5), ("delta_t", 9000.0), ("atmos_refract", 10.0),
+                              ("slope", 400.0), ("azm_rotation", 400.0)):
+            with self.subTest(argument):
+                arguments: Dict[str, Any] = {"latitude": 10.0, "longitude": 20.0, "slope": 10.0,
+                                             "azm_rotation": 0.0, argument: [0.0, 0.0, bad]}
+                with self.assertRaises(ValueError) as raised:
+                    qorv.sun_position([1e9] * 3, **arguments)
+                self.assertTrue(str(raised.exception).startswith(f"{argument}[2]: "),
+                                raised.exception)
 
     def test_bad_arguments(self):
         self.check([

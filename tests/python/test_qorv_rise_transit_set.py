@@ -3,6 +3,7 @@ import array
 import datetime
 import math
 import unittest
+from typing import Any, Dict
 
 import qorv
 from reference_tables import not_finite, rows
@@ -76,6 +77,18 @@ class AgreesWithSpa(unittest.TestCase):
                     self.assertEqual(math.isnan(getattr(got, column)[i]), polar != 0, column)
                 self.assertFalse(math.isnan(got.equation_of_time[i]))
 
+    def test_consecutive_days_across_the_calendar_switch_at_any_timezone(self):
+        """Each transit a day after the last, 1582-10-15 included, at every timezone: a record
+        whose day is read 10 days off moves its transit by about 150 s."""
+        days = [datetime.date(1582, 10, 9) + datetime.timedelta(days=i) for i in range(12)]
+        for timezone in range(-14, 15):
+            with self.subTest(timezone=timezone):
+                got = qorv.sun_rise_transit_set(days, 0.0, 0.0, timezone=float(timezone))
+                steps = [b - a for a, b in zip(got.transit_utc, got.transit_utc[1:])]
+                for step, next_step in zip(steps, steps[1:]):
+                    self.assertAlmostEqual(step, 86386.0, delta=5.0)
+                    self.assertAlmostEqual(next_step, step, delta=1.5)
+
     def test_same_bits_on_any_number_of_threads(self):
         days = [EPOCH + datetime.timedelta(days=i) for i in range(20000)]
         results = [qorv.sun_rise_transit_set(days, 52.0, 13.0, timezone=1.0, threads=threads)
@@ -120,6 +133,19 @@ class Arguments(unittest.TestCase):
             qorv.sun_rise_transit_set(["2023-02-03"] * 3, 40.0, 0.0, timezone=[0.0, 1.0, 19.0])
         self.assertTrue(str(raised.exception).startswith(
             "timezone[2]: Timezone Not in valid range: -18 to 18 hours, 19.000000"))
+
+    def test_each_code_names_its_argument(self):
+        for argument, bad in (("latitude", 95.0), ("longitude", 200.0), ("timezone", -19.0),
+                              ("elevation", -7e6), ("pressure", 6000.0),
+                              ("temperature", -300.0), ("delta_ut1", -1.5), ("delta_t", 9000.0),
+                              ("atmos_refract", 10.0)):
+            with self.subTest(argument):
+                arguments: Dict[str, Any] = {"latitude": 10.0, "longitude": 20.0,
+                                             argument: [0.0, 0.0, bad]}
+                with self.assertRaises(ValueError) as raised:
+                    qorv.sun_rise_transit_set(["2023-02-03"] * 3, **arguments)
+                self.assertTrue(str(raised.exception).startswith(f"{argument}[2]: "),
+                                raised.exception)
 
 
 if __name__ == "__main__":
