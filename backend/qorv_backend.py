@@ -26,12 +26,15 @@ import time
 import zipfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SUMMARY = ("The sun's position with NREL's SPA for CPython 3.10: _qorv, one point per call, and "
-           "qorv, the whole SPA over arrays on every core")
-REQUIRES_PYTHON = "==3.10.*"
+SUMMARY = ("The sun's position with NREL's SPA: _qorv, one point per call (CPython 3.10), and "
+           "qorv, the whole SPA over arrays on every core (CPython 3.10 and 3.11)")
+REQUIRES_PYTHON = ">=3.10,<3.12"
+# On CPython 3.11 the wheel holds the qorv package alone: _qorv is for CPython 3.10 only.
+PACKAGE_ALONE = sys.version_info[:2] == (3, 11)
 
 # The build folder of an editable install, in the source tree: the installed .pth points at it.
-EDITABLE_BUILD_DIR = os.path.join(SOURCE_DIR, "build-editable")
+EDITABLE_BUILD_DIR = os.path.join(SOURCE_DIR, "build-editable-3.11" if PACKAGE_ALONE
+                                  else "build-editable")
 
 # Outside a git checkout, left out of an sdist: build folders, version control, caches,
 # earlier outputs.
@@ -40,15 +43,16 @@ SDIST_SKIP_ANY = re.compile(r"^(\.git|__pycache__|.*\.egg-info|.*\.pyc)$")
 
 
 class UnsupportedPython(RuntimeError):
-    """The interpreter running the build is not the CPython 3.10 the module is made for."""
+    """The interpreter running the build is neither CPython 3.10 nor 3.11."""
 
 
-def _require_cpython310():
-    if sys.implementation.name != "cpython" or sys.version_info[:2] != (3, 10):
+def _require_supported_python():
+    if sys.implementation.name != "cpython" or sys.version_info[:2] not in ((3, 10), (3, 11)):
         raise UnsupportedPython(
-            "qorv builds an extension module for CPython 3.10 only; this build runs "
-            f"{sys.implementation.name} {sys.version.split()[0]} ({sys.executable}). "
-            "Run pip with a CPython 3.10, e.g. `\"$(scripts/python310.sh)\" -m pip install .`.")
+            "qorv builds its extension modules for CPython 3.10 (_qorv and qorv) and 3.11 "
+            f"(qorv alone) only; this build runs {sys.implementation.name} "
+            f"{sys.version.split()[0]} ({sys.executable}). Run pip with one of them, e.g. "
+            "`\"$(scripts/python310.sh)\" -m pip install .`.")
 
 
 def _project():
@@ -97,7 +101,7 @@ def _run(command):
     print("qorv_backend:", shlex.join(command), flush=True)
     # PYTHON as well as -DPython_EXECUTABLE: the build's lookup lets PYTHON win over an
     # existing build folder's interpreter, and it must name the one running this backend.
-    env = dict(os.environ, PYTHON=sys.executable)
+    env = os.environ if PACKAGE_ALONE else dict(os.environ, PYTHON=sys.executable)
     try:
         subprocess.run(command, check=True, env=env)
     except FileNotFoundError:
@@ -106,17 +110,25 @@ def _run(command):
 
 
 def _build(build_dir, config_settings, *build_options):
-    _run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DQORV_BUILD_TESTS=OFF",
-          f"-DPython_EXECUTABLE={sys.executable}"] + _cmake_args(config_settings))
+    interpreter = (f"-DQORV_PACKAGE_PYTHON={sys.executable}" if PACKAGE_ALONE
+                   else f"-DPython_EXECUTABLE={sys.executable}")
+    _run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DQORV_BUILD_TESTS=OFF", interpreter]
+         + _cmake_args(config_settings))
     parallel = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else [
         "--parallel", str(os.cpu_count() or 1)]
     _run(["cmake", "--build", build_dir, *build_options] + parallel)
 
 
+def _has_module_file(folder):
+    """Whether an extension module is in the folder or below it (qorv/_series*.so alone, on
+    CPython 3.11)."""
+    return any(name.endswith(".so") for _, _, names in os.walk(folder) for name in names)
+
+
 def _build_into(build_dir, staging_dir, config_settings):
     _build(build_dir, config_settings)
     _run(["cmake", "--install", build_dir, "--component", "python", "--prefix", staging_dir])
-    if not any(name.endswith(".so") for name in os.listdir(staging_dir)):
+    if not _has_module_file(staging_dir):
         raise RuntimeError(f"cmake --install put no module file into {staging_dir}")
 
 
@@ -194,7 +206,7 @@ def _tree_files(output):
 # ----- the PEP 517 hooks -----
 
 def get_requires_for_build_wheel(config_settings=None):
-    _require_cpython310()
+    _require_supported_python()
     return []
 
 
@@ -203,7 +215,7 @@ def get_requires_for_build_sdist(config_settings=None):
 
 
 def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
-    _require_cpython310()
+    _require_supported_python()
     dist_info = _dist_info_name()
     os.makedirs(os.path.join(metadata_directory, dist_info), exist_ok=True)
     for file_name, text in (("METADATA", _metadata()), ("WHEEL", _wheel_file())):
@@ -214,7 +226,7 @@ def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
 
 
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
-    _require_cpython310()
+    _require_supported_python()
     name, version = _project()
     wheel_name = f"{name}-{version}-{_tag()}.whl"
     with tempfile.TemporaryDirectory(prefix="qorv-wheel-") as work:
@@ -234,13 +246,14 @@ def prepare_metadata_for_build_editable(metadata_directory, config_settings=None
 
 
 def build_editable(wheel_directory, config_settings=None, metadata_directory=None):
-    """Builds the module in build-editable/ of the source tree, and a wheel whose .pth file
-    puts build-editable/python (the module, its stub and the qorv package) on sys.path."""
-    _require_cpython310()
+    """Builds the modules in build-editable/ of the source tree (build-editable-3.11/ for the
+    qorv package alone), and a wheel whose .pth file puts its python/ folder (the modules,
+    their stubs and the qorv package) on sys.path."""
+    _require_supported_python()
     name, version = _project()
     _build(EDITABLE_BUILD_DIR, config_settings, "--target", "python_modules")
     module_dir = os.path.join(EDITABLE_BUILD_DIR, "python")
-    if not any(entry.endswith(".so") for entry in os.listdir(module_dir)):
+    if not _has_module_file(module_dir):
         raise RuntimeError(f"the build put no module file into {module_dir}")
     wheel_name = f"{name}-{version}-{_tag()}.whl"
     with tempfile.TemporaryDirectory(prefix="qorv-editable-") as staging:

@@ -16,11 +16,10 @@ import time
 
 try:
     import qorv
-except ImportError:
-    if sys.implementation.name == "cpython" and sys.version_info[:2] == (3, 10):
-        raise
-    sys.exit(f"error: this build of qorv is for CPython 3.10; this is "
-             f"{sys.implementation.name} {sys.version.split()[0]} ({sys.executable}).")
+except ImportError as error:
+    sys.exit(f"error: qorv is not built for this interpreter ({error}): its builds are for "
+             f"CPython 3.10 and 3.11, and this is {sys.implementation.name} "
+             f"{sys.version.split()[0]} ({sys.executable}).")
 
 START = int(datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc).timestamp())
 STEP = 600

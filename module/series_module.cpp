@@ -5,5 +5,7 @@
 
 PYBIND11_MODULE(_series, m) {
     m.doc() = "The SPA over series of points: the native part of the qorv package.";
+    // The distribution's version, also where _qorv is not built (another interpreter).
+    m.attr("__version__") = QORV_VERSION;
     qorv::bind_series(m);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the project with its tests and runs every test through CTest.
 #
-#   scripts/test.sh                 the C++ and Python suites (build/)
+#   scripts/test.sh                 the C++ and Python suites (build/), then the qorv package
+#                                   alone on Debian's CPython 3.11 with numpy, pandas and Dask
+#                                   (build-3.11/)
 #   scripts/test.sh --reliability   first also: the whole suite built with ASan and UBSan
 #                                   (build-sanitize/), each fuzz target for
 #                                   QORV_FUZZ_SECONDS seconds (default 60, build-fuzz/), and
@@ -75,10 +77,18 @@ run_memcheck() {
   done
 }
 
+# The qorv package alone, for Debian's own CPython 3.11: where numpy, pandas and Dask are.
+run_package_suite() {
+  echo "== the qorv package alone on /usr/bin/python3 (CPython 3.11)"
+  configure_and_build build-3.11 -DQORV_PACKAGE_PYTHON=/usr/bin/python3
+  ctest --test-dir build-3.11 --output-on-failure -j "$jobs"
+}
+
 configure_and_build build
 if $reliability; then
   run_sanitized_suite
   run_fuzzers
   run_memcheck
 fi
+run_package_suite
 ctest --test-dir build --output-on-failure -j "$jobs"

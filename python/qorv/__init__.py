@@ -7,11 +7,17 @@ returns flat float64 columns (``array.array('d')``, shared without a copy by
 """
 import array
 import datetime
+import sys
 from typing import Any, NamedTuple, Optional, Protocol, Sequence, Union
 
-from _qorv import Algorithm, SPACalculator, __version__
-
 from qorv import _series
+
+if sys.version_info < (3, 11):
+    from _qorv import Algorithm, SPACalculator
+else:
+    from qorv._without_qorv_module import Algorithm, SPACalculator
+
+__version__: str = _series.__version__
 
 __all__ = ["Algorithm", "SPACalculator", "__version__", "SunPosition", "SunRiseTransitSet",
            "estimate_delta_t", "sun_position", "sun_rise_transit_set"]

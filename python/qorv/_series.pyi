@@ -1,6 +1,8 @@
 import array
 from typing import Any, Optional, Tuple
 
+__version__: str
+
 def sun_position(times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
                  temperature: Any, delta_ut1: Any, delta_t: Any, atmos_refract: Any,
                  slope: Any, azm_rotation: Any, threads: Optional[int]

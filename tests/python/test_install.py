@@ -4,7 +4,8 @@ used from there by a fresh interpreter that sees nothing else of ours. Then what
 holds in a git checkout and outside one, and an editable install into a virtual environment,
 with the component install of its build folder.
 
-Two full CMake builds, in temporary folders only.
+Three full CMake builds, in temporary folders only: two for CPython 3.10, one of the qorv
+package alone for CPython 3.11.
 """
 import base64
 import csv
@@ -29,8 +30,12 @@ SOURCE_DIR = os.path.abspath(os.environ.get(
     "QORV_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
 # The qorv package, as installed beside the module.
-PACKAGE_FILES = ["qorv/__init__.py", "qorv/_series.cpython-310-x86_64-linux-gnu.so",
-                 "qorv/_series.pyi", "qorv/py.typed"]
+def package_files(abi):
+    return ["qorv/__init__.py", f"qorv/_series.{abi}-x86_64-linux-gnu.so", "qorv/_series.pyi",
+            "qorv/_without_qorv_module.py", "qorv/py.typed"]
+
+
+PACKAGE_FILES = package_files("cpython-310")
 TAG = "cp310-cp310-linux_x86_64"
 
 # The worked example through both modules.
@@ -258,7 +263,7 @@ class Distribution(InWorkFolder):
         headers = metadata.split("\n\n", 1)[0].splitlines()
         self.assertIn("Name: qorv", headers)
         self.assertIn(f"Version: {self.version}", headers)
-        self.assertIn("Requires-Python: ==3.10.*", headers)
+        self.assertIn("Requires-Python: >=3.10,<3.12", headers)
         with open(os.path.join(SOURCE_DIR, "module", "_qorv.pyi"), "rb") as source:
             self.assertEqual(stub, source.read())
 
@@ -412,23 +417,80 @@ class EditableInstall(InWorkFolder):
             for name in [MODULE_FILE, "_qorv.pyi"] + PACKAGE_FILES})
 
 
+# The package alone, where _qorv cannot be had.
+PACKAGE_ALONE = """
+import json, qorv
+try:
+    qorv.SPACalculator()
+except ImportError as error:
+    refused = str(error)
+series = qorv.sun_position([{when}], {latitude}, {longitude}, **{site!r})
+print(json.dumps({{"package": qorv.__file__, "package_version": qorv.__version__,
+                  "refused": refused,
+                  "series": [series.zenith[0], series.azimuth[0], series.julian_day[0]]}}))
+""".format(when=WHEN_UTC_SECONDS, latitude=OBSERVATORY["latitude"],
+           longitude=OBSERVATORY["longitude"],
+           site={name: value for name, value in OBSERVATORY.items()
+                 if name not in ("timezone", "latitude", "longitude")})
+
+
+@unittest.skipIf(pyenv_interpreter(11) is None, "no CPython 3.11 here")
+class PackageAloneOnPython311(InWorkFolder):
+    """`pip wheel .` and `pip install` of that wheel with CPython 3.11: the qorv package alone."""
+
+    WORK_PREFIX = "qorv-install-311-test-"
+
+    @classmethod
+    def prepare(cls):
+        python = pyenv_interpreter(11)
+        source = copy_sources(os.path.join(cls.work, "source"))
+        wheels = os.path.join(cls.work, "wheels")
+        run([python, "-m", "pip", "wheel", "--no-index", "--no-deps", "-w", wheels, "."],
+            cwd=source)
+        (cls.wheel,) = os.listdir(wheels)
+        with zipfile.ZipFile(os.path.join(wheels, cls.wheel)) as wheel:
+            cls.names = wheel.namelist()
+        cls.target = os.path.join(cls.work, "target")
+        run([python, "-m", "pip", "install", "--no-index", "--no-deps", "--target", cls.target,
+             os.path.join(wheels, cls.wheel)], cwd=cls.work)
+        empty = os.path.join(cls.work, "empty")
+        os.mkdir(empty)
+        cls.child = json.loads(run([python, "-s", "-c", PACKAGE_ALONE], cwd=empty,
+                                   env=environment(PYTHONPATH=cls.target)))
+
+    def test_the_wheel_holds_the_package_without_the_module(self):
+        version = project_version()
+        self.assertEqual(self.wheel, f"qorv-{version}-cp311-cp311-linux_x86_64.whl")
+        dist_info = f"qorv-{version}.dist-info"
+        self.assertEqual(sorted(self.names), sorted(package_files("cpython-311") + [
+            f"{dist_info}/METADATA", f"{dist_info}/WHEEL", f"{dist_info}/RECORD"]))
+
+    def test_installed_package_computes_the_worked_example(self):
+        self.assertEqual(self.child["package"], os.path.join(self.target, "qorv", "__init__.py"))
+        self.assertEqual(self.child["package_version"], project_version())
+        self.assertIn("_qorv is built for CPython 3.10 only", self.child["refused"])
+        for got, want in zip(self.child["series"], RESULT):
+            self.assertAlmostEqual(got, want, delta=1e-6)
+
+
 class OtherInterpreters(unittest.TestCase):
-    """The backend refuses, with a message, to build a wheel with anything but CPython 3.10."""
+    """The backend refuses, with a message, to build a wheel with anything but CPython 3.10
+    and 3.11."""
 
     def test_refused(self):
         backend_dir, backend, _ = backend_location()
         hooks = [("get_requires_for_build_wheel",), ("build_wheel", tempfile.gettempdir())]
-        for minor in (9, 11):
-            interpreter = pyenv_interpreter(minor)
-            for hook in hooks:
-                with self.subTest(minor=minor, hook=hook[0]):
-                    if interpreter is None:
-                        self.skipTest(f"no CPython 3.{minor} here")
-                    out = run([interpreter, "-c", CALL_HOOK, backend_dir, backend, *hook],
-                              cwd=SOURCE_DIR)
-                    self.assertIn("CPython 3.10", out)
-                    self.assertIn(f"3.{minor}.", out)
-                    self.assertNotIn("no error", out)
+        interpreter = pyenv_interpreter(9)
+        for hook in hooks:
+            with self.subTest(hook=hook[0]):
+                if interpreter is None:
+                    self.skipTest("no CPython 3.9 here")
+                out = run([interpreter, "-c", CALL_HOOK, backend_dir, backend, *hook],
+                          cwd=SOURCE_DIR)
+                self.assertIn("CPython 3.10", out)
+                self.assertIn("3.11", out)
+                self.assertIn("3.9.", out)
+                self.assertNotIn("no error", out)
 
 
 if __name__ == "__main__":

@@ -8,13 +8,13 @@ import math
 import os
 import pickle
 import random
+import sys
 import threading
 import time
 import unittest
 from typing import Any, Dict
 
 import qorv
-from _qorv import SPACalculator
 from reference_tables import not_finite, rounding_sensitive, rows
 
 EPOCH_JD = 2440587.5
@@ -42,6 +42,7 @@ def record_fields(seconds):
 
 
 def calculator_result(seconds, latitude, longitude):
+    from _qorv import SPACalculator
     calc = SPACalculator()
     calc.set_observatory(latitude=latitude, longitude=longitude, timezone=0.0, **SITE)
     fields = record_fields(seconds)
@@ -54,6 +55,7 @@ def bits(column):
 
 
 class AgreesWithTheCalculator(unittest.TestCase):
+    @unittest.skipIf(sys.version_info[:2] != (3, 10), "_qorv is built for CPython 3.10 only")
     def test_same_bits_as_spa_calculator(self):
         rng = random.Random(20031017)
         times = [rng.randrange(-125_000_000_000, 127_000_000_000) for _ in range(300)]

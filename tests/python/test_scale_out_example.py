@@ -27,13 +27,14 @@ class SmallJob(unittest.TestCase):
 
 
 class OtherInterpreter(unittest.TestCase):
-    def test_says_the_build_is_for_cpython_310(self):
-        interpreter = pyenv_interpreter(11)
+    def test_says_the_build_is_for_another_interpreter(self):
+        interpreter = pyenv_interpreter(9)
         if interpreter is None:
-            self.skipTest("no CPython 3.11 here")
+            self.skipTest("no CPython 3.9 here")
         done = run_example(*SMALL_JOB, interpreter=interpreter)
         self.assertNotEqual(done.returncode, 0)
-        self.assertIn("this build of qorv is for CPython 3.10", done.stderr)
+        self.assertIn("qorv is not built for this interpreter", done.stderr)
+        self.assertIn("CPython 3.10 and 3.11, and this is cpython 3.9.", done.stderr)
         self.assertNotIn("Traceback", done.stderr)
 
 

@@ -1,0 +1,82 @@
+"""The qorv functions on a Dask cluster: a LocalCluster of worker processes, one thread each,
+stands for the workers of a real one. A Dask DataFrame of points (time, lat, lon) gets the
+sun's zenith and azimuth through map_partitions; the partitions' columns, put back together,
+must be the same bits as one call over all the points.
+
+Needs dask and distributed with pandas and numpy (Debian's python3-dask, python3-distributed):
+
+    PYTHONPATH=build-3.11/python /usr/bin/python3 examples/scale_out_dask.py [--sites 20] [--days 30]
+"""
+import argparse
+import sys
+
+import numpy
+import pandas
+
+try:
+    import dask.dataframe
+    import distributed
+except ImportError as error:
+    sys.exit(f"error: this example needs dask and distributed ({error})")
+try:
+    import qorv
+except ImportError as error:
+    sys.exit(f"error: qorv is not built for this interpreter ({error})")
+
+EPOCH = pandas.Timestamp("1970-01-01", tz="UTC")
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--sites", type=int, default=20, help="sites (default: %(default)s)")
+    parser.add_argument("--days", type=int, default=30,
+                        help="days of 10-minute steps from 2024-01-01 UTC (default: %(default)s)")
+    parser.add_argument("--workers", type=int, default=2,
+                        help="worker processes (default: %(default)s)")
+    parser.add_argument("--partitions", type=int, default=8,
+                        help="partitions of the points (default: %(default)s)")
+    return parser.parse_args(argv)
+
+
+def points(sites, days):
+    """One row per (time, site): tz-aware times, and the site's latitude and longitude."""
+    times = pandas.date_range("2024-01-01", periods=days * 144, freq="10min", tz="UTC")
+    latitude = numpy.linspace(-57.0, 57.0, sites)
+    longitude = numpy.linspace(-170.0, 170.0, sites)
+    return pandas.DataFrame({
+        "time": numpy.tile(times, sites),
+        "lat": numpy.repeat(latitude, times.size),
+        "lon": numpy.repeat(longitude, times.size)})
+
+
+def with_sun(frame):
+    """A partition with its zenith and azimuth, on one thread: the workers are the
+    parallelism."""
+    seconds = ((frame["time"] - EPOCH) / pandas.Timedelta("1s")).to_numpy()
+    sun = qorv.sun_position(seconds, frame["lat"].to_numpy(), frame["lon"].to_numpy(), threads=1)
+    return frame.assign(zenith=numpy.asarray(sun.zenith), azimuth=numpy.asarray(sun.azimuth))
+
+
+def main(argv=None):
+    args = parse_arguments(argv)
+    frame = points(args.sites, args.days)
+    with distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1,
+                                  processes=True, dashboard_address=None) as cluster, \
+            distributed.Client(cluster):
+        spread = dask.dataframe.from_pandas(frame, npartitions=args.partitions)
+        computed = spread.map_partitions(with_sun).compute()
+
+    whole = with_sun(frame)
+    print(f"{args.sites} sites x {args.days * 144} times = {len(frame)} points in "
+          f"{args.partitions} partitions on {args.workers} worker processes")
+    different = [name for name in ("zenith", "azimuth")
+                 if computed[name].to_numpy().tobytes() != whole[name].to_numpy().tobytes()]
+    if different:
+        print(f"columns that differ from one call: {', '.join(different)}")
+        return 1
+    print("zenith, azimuth: the same bits as one call")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,25 @@
+"""Algorithm and SPACalculator where _qorv cannot be imported: it is built for CPython 3.10
+only, and qorv also runs on CPython 3.11. Using either class (calling it, or reading any of its
+attributes) raises ImportError."""
+from typing import Any, NoReturn
+
+
+def _refuse(name: str) -> NoReturn:
+    raise ImportError(f"qorv.{name} is _qorv.{name}, and _qorv is built for CPython 3.10 only; "
+                      "this is CPython 3.11, where qorv has its array functions alone")
+
+
+class _Unavailable(type):
+    def __call__(cls, *args: Any, **kwargs: Any) -> NoReturn:
+        _refuse(cls.__name__)
+
+    def __getattr__(cls, attribute: str) -> NoReturn:
+        _refuse(cls.__name__)
+
+
+class Algorithm(metaclass=_Unavailable):
+    """_qorv.Algorithm, which needs CPython 3.10."""
+
+
+class SPACalculator(Algorithm):
+    """_qorv.SPACalculator, which needs CPython 3.10."""
