@@ -2,6 +2,7 @@
 // without the interpreter lock, and its output columns come back as array.array objects.
 #include "bind_series.h"
 
+#include "result_column.h"
 #include "series_column_argument.h"
 #include "series_output_columns.h"
 
@@ -10,8 +11,10 @@
 #include "sun_positions.h"
 #include "sun_rise_transit_set.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,84 @@ struct site_arguments {
     const series_column delta_t, atmos_refract;
 };
 
+// The columns of sun_position, in the order of its result; the first five and the incidence
+// (with a surface) are computed unless `columns=` says otherwise.
+struct position_column {
+    const char *name;
+    double *series::position_outputs::*output;
+};
+constexpr position_column position_columns[] = {
+    {"zenith", &series::position_outputs::zenith},
+    {"azimuth", &series::position_outputs::azimuth},
+    {"julian_day", &series::position_outputs::julian_day},
+    {"geometric_zenith", &series::position_outputs::geometric_zenith},
+    {"equation_of_time", &series::position_outputs::equation_of_time},
+    {"incidence", &series::position_outputs::incidence},
+    {"declination", &series::position_outputs::declination},
+    {"right_ascension", &series::position_outputs::right_ascension},
+    {"hour_angle", &series::position_outputs::hour_angle},
+    {"earth_sun_distance", &series::position_outputs::earth_sun_distance}};
+constexpr std::size_t position_column_count = std::size(position_columns);
+constexpr std::size_t incidence_column = 5;
+constexpr std::size_t default_column_count = 5;
+
+[[noreturn]] void raise_bad_columns(const std::string &what) {
+    std::string names;
+    for (const position_column &column : position_columns) {
+        names += std::string(names.empty() ? "" : ", ") + column.name;
+    }
+    throw py::value_error(what + "; the columns are " + names);
+}
+
+// Which columns `columns=` asks for: None for the default ones, or a sequence of names.
+std::array<bool, position_column_count> wanted_columns(py::handle columns, bool incidence) {
+    std::array<bool, position_column_count> wanted{};
+    if (columns.is_none()) {
+        for (std::size_t k = 0; k < default_column_count; ++k) {
+            wanted[k] = true;
+        }
+        wanted[incidence_column] = incidence;
+        return wanted;
+    }
+    if (PyUnicode_Check(columns.ptr()) || !PySequence_Check(columns.ptr())) {
+        PyErr_Format(PyExc_TypeError, "columns must be None or a sequence of column names, not %s",
+                     Py_TYPE(columns.ptr())->tp_name);
+        throw py::error_already_set();
+    }
+    for (const py::handle item : py::reinterpret_borrow<py::sequence>(columns)) {
+        if (!PyUnicode_Check(item.ptr())) {
+            PyErr_Format(PyExc_TypeError, "columns must name each column by a str, not %s",
+                         Py_TYPE(item.ptr())->tp_name);
+            throw py::error_already_set();
+        }
+        const std::string name = item.cast<std::string>();
+        std::size_t k = 0;
+        while (k < position_column_count && name != position_columns[k].name) {
+            ++k;
+        }
+        if (k == position_column_count) {
+            raise_bad_columns("no column " + py::repr(item).cast<std::string>());
+        }
+        if (k == incidence_column && !incidence) {
+            throw py::value_error("the incidence column needs slope and azm_rotation");
+        }
+        wanted[k] = true;
+    }
+    return wanted;
+}
+
+// The asked-for columns, shaped rows (x columns), into `columns` and `out`.
+void add_position_columns(const std::array<bool, position_column_count> &wanted,
+                          output_columns &columns, series::position_outputs &out) {
+    for (std::size_t k = 0; k < position_column_count; ++k) {
+        if (wanted[k]) {
+            out.*position_columns[k].output = columns.add_float64();
+        } else {
+            columns.add_none();
+        }
+    }
+}
+
 void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
     if (slope.is_none() != azm_rotation.is_none()) {
         throw py::type_error("slope and azm_rotation go together: give both for the incidence "
@@ -158,12 +239,15 @@ void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
 py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
-                       py::handle slope, py::handle azm_rotation, py::handle threads) {
+                       py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
+                       py::handle threads) {
     require_both_or_neither(slope, azm_rotation);
     const series_column times_column = series_column::instants(times, "times");
     const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
                               delta_t, atmos_refract);
     const bool incidence = !slope.is_none();
+    const std::array<bool, position_column_count> wanted =
+        wanted_columns(columns_wanted, incidence);
     const series_column slope_column =
         series_column::numbers(incidence ? slope : py::float_(0.0), "slope");
     const series_column azm_column =
@@ -180,16 +264,7 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
 
     output_columns columns(count);
     series::position_outputs out{};
-    out.zenith = columns.add_float64();
-    out.azimuth = columns.add_float64();
-    out.julian_day = columns.add_float64();
-    out.geometric_zenith = columns.add_float64();
-    out.equation_of_time = columns.add_float64();
-    if (incidence) {
-        out.incidence = columns.add_float64();
-    } else {
-        columns.add_none();
-    }
+    add_position_columns(wanted, columns, out);
     run_series(count, threads, {"times", site.delta_t_estimated},
                [&](const series::run_options &options) {
                    return series::sun_positions(count, in, out, options);
@@ -239,14 +314,15 @@ py::object estimate_delta_t(py::handle times) {
 } // namespace
 
 void bind_series(py::module_ &m) {
-    prepare_output_columns();
+    bind_result_column(m);
     m.def("sun_position", &sun_position,
-          "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time and "
-          "incidence (None without slope and azm_rotation) at each point; qorv.sun_position "
-          "gives them names and defaults.",
+          "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
+          "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
+          "point, None where not asked for; qorv.sun_position gives them names and defaults.",
           py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
           py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
-          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("threads"));
+          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("columns"),
+          py::arg("threads"));
     m.def("sun_rise_transit_set", &sun_rise_transit_set,
           "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
           "equation_of_time and polar on each day; qorv.sun_rise_transit_set gives them names "

@@ -80,12 +80,16 @@ struct position_table {
 struct position_columns {
     explicit position_columns(std::size_t n)
         : zenith(n), azimuth(n), julian_day(n), geometric_zenith(n), equation_of_time(n),
-          incidence(n) {}
+          incidence(n), declination(n), right_ascension(n), hour_angle(n), earth_sun_distance(n) {}
     series::position_outputs outputs() {
-        return {zenith.data(),           azimuth.data(),          julian_day.data(),
-                geometric_zenith.data(), equation_of_time.data(), incidence.data()};
+        return {zenith.data(),           azimuth.data(),
+                julian_day.data(),       geometric_zenith.data(),
+                equation_of_time.data(), incidence.data(),
+                declination.data(),      right_ascension.data(),
+                hour_angle.data(),       earth_sun_distance.data()};
     }
     std::vector<double> zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence;
+    std::vector<double> declination, right_ascension, hour_angle, earth_sun_distance;
 };
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -119,6 +123,10 @@ TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
         ASSERT_TRUE(same_bits(out.geometric_zenith[i], 90.0 - spa.e0)) << i;
         ASSERT_TRUE(same_bits(out.incidence[i], spa.incidence)) << i;
         ASSERT_TRUE(same_bits(out.equation_of_time[i], with_rts.eot)) << i;
+        ASSERT_TRUE(same_bits(out.declination[i], with_rts.delta_prime)) << i;
+        ASSERT_TRUE(same_bits(out.right_ascension[i], with_rts.alpha_prime)) << i;
+        ASSERT_TRUE(same_bits(out.hour_angle[i], with_rts.h_prime)) << i;
+        ASSERT_TRUE(same_bits(out.earth_sun_distance[i], with_rts.r)) << i;
     }
 }
 

@@ -25,7 +25,8 @@ class SeriesStub(unittest.TestCase):
             stub = {node.name: [a.arg for a in node.args.args]
                     for node in ast.parse(f.read()).body if isinstance(node, ast.FunctionDef)}
         runtime = {name: runtime_parameters(value) for name, value in vars(_series).items()
-                   if not name.startswith("_") and callable(value)}
+                   if not name.startswith("_") and callable(value)
+                   and not isinstance(value, type)}
         self.assertEqual(stub, runtime)
 
     def test_package_functions_pass_every_parameter_on(self):
