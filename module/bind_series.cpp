@@ -8,6 +8,7 @@
 
 #include "parallel_blocks.h"
 #include "point_error.h"
+#include "sun_position_grid.h"
 #include "sun_positions.h"
 #include "sun_rise_transit_set.h"
 
@@ -131,6 +132,19 @@ struct site_arguments {
         return columns;
     }
 
+    // The columns of the instants and of the sites of a grid, for point_count: the times with
+    // the clock corrections, the rest with a function's own columns.
+    std::vector<const series_column *> of_instants(const series_column &time) const {
+        return {&time, &delta_ut1, &delta_t};
+    }
+    std::vector<const series_column *>
+    of_sites(std::initializer_list<const series_column *> own) const {
+        std::vector<const series_column *> columns{&latitude, &longitude,   &elevation,
+                                                   &pressure, &temperature, &atmos_refract};
+        columns.insert(columns.end(), own);
+        return columns;
+    }
+
     series::site_inputs inputs() const {
         series::site_inputs site;
         site.latitude = latitude.column();
@@ -229,45 +243,100 @@ void add_position_columns(const std::array<bool, position_column_count> &wanted,
     }
 }
 
-void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
+// Whether a surface is given for the incidence: slope and azm_rotation both, or neither.
+bool surface_given(py::handle slope, py::handle azm_rotation) {
     if (slope.is_none() != azm_rotation.is_none()) {
         throw py::type_error("slope and azm_rotation go together: give both for the incidence "
                              "angle, or neither");
     }
+    return !slope.is_none();
 }
+
+// The arguments of sun_position and sun_position_grid, as the core's inputs.
+struct position_arguments {
+    position_arguments(py::handle times_object, py::handle latitude, py::handle longitude,
+                       py::handle elevation, py::handle pressure, py::handle temperature,
+                       py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
+                       py::handle slope_object, py::handle azm_rotation_object)
+        : incidence(surface_given(slope_object, azm_rotation_object)),
+          times(series_column::instants(times_object, "times")),
+          site(latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
+               atmos_refract),
+          slope(series_column::numbers(incidence ? slope_object : py::float_(0.0), "slope")),
+          azm_rotation(series_column::numbers(incidence ? azm_rotation_object : py::float_(0.0),
+                                              "azm_rotation")) {}
+
+    series::position_inputs inputs() const {
+        series::position_inputs in;
+        in.times = times.column();
+        in.site = site.inputs();
+        if (incidence) {
+            in.slope = slope.column();
+            in.azm_rotation = azm_rotation.column();
+        }
+        return in;
+    }
+
+    const bool incidence;
+    const series_column times;
+    const site_arguments site;
+    const series_column slope, azm_rotation;
+};
 
 py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
                        py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
                        py::handle threads) {
-    require_both_or_neither(slope, azm_rotation);
-    const series_column times_column = series_column::instants(times, "times");
-    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
-                              delta_t, atmos_refract);
-    const bool incidence = !slope.is_none();
+    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
+                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
+                                       azm_rotation);
     const std::array<bool, position_column_count> wanted =
-        wanted_columns(columns_wanted, incidence);
-    const series_column slope_column =
-        series_column::numbers(incidence ? slope : py::float_(0.0), "slope");
-    const series_column azm_column =
-        series_column::numbers(incidence ? azm_rotation : py::float_(0.0), "azm_rotation");
-    const std::size_t count = point_count(site.with(times_column, {&slope_column, &azm_column}));
-
-    series::position_inputs in;
-    in.times = times_column.column();
-    in.site = site.inputs();
-    if (incidence) {
-        in.slope = slope_column.column();
-        in.azm_rotation = azm_column.column();
-    }
+        wanted_columns(columns_wanted, arguments.incidence);
+    const site_arguments &site = arguments.site;
+    const std::size_t count =
+        point_count(site.with(arguments.times, {&arguments.slope, &arguments.azm_rotation}));
+    const series::position_inputs in = arguments.inputs();
 
     output_columns columns(count);
     series::position_outputs out{};
     add_position_columns(wanted, columns, out);
+    // One instant for every point: its half of SPA once, as a grid of one instant.
+    const bool one_instant = count > 1 && arguments.times.is_single() &&
+                             site.delta_ut1.is_single() && site.delta_t.is_single();
     run_series(count, threads, {"times", site.delta_t_estimated},
                [&](const series::run_options &options) {
-                   return series::sun_positions(count, in, out, options);
+                   return one_instant ? series::sun_position_grid(1, count, in, out, options)
+                                      : series::sun_positions(count, in, out, options);
+               });
+    return columns.tuple();
+}
+
+py::tuple sun_position_grid(py::handle times, py::handle latitude, py::handle longitude,
+                            py::handle elevation, py::handle pressure, py::handle temperature,
+                            py::handle atmos_refract, py::handle slope, py::handle azm_rotation,
+                            py::handle delta_ut1, py::handle delta_t, py::handle columns_wanted,
+                            py::handle threads) {
+    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
+                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
+                                       azm_rotation);
+    const std::array<bool, position_column_count> wanted =
+        wanted_columns(columns_wanted, arguments.incidence);
+    const site_arguments &site = arguments.site;
+    const std::size_t instants = point_count(site.of_instants(arguments.times));
+    const std::size_t sites =
+        point_count(site.of_sites({&arguments.slope, &arguments.azm_rotation}));
+    if (sites != 0 && instants > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
+        throw py::value_error("times x sites is more points than a column can hold");
+    }
+    const series::position_inputs in = arguments.inputs();
+
+    output_columns columns(instants, sites);
+    series::position_outputs out{};
+    add_position_columns(wanted, columns, out);
+    run_series(instants * sites, threads, {"times", site.delta_t_estimated, sites},
+               [&](const series::run_options &options) {
+                   return series::sun_position_grid(instants, sites, in, out, options);
                });
     return columns.tuple();
 }
@@ -322,6 +391,13 @@ void bind_series(py::module_ &m) {
           py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
           py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
           py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("columns"),
+          py::arg("threads"));
+    m.def("sun_position_grid", &sun_position_grid,
+          "The columns of sun_position at every instant x site, each of shape (instants, "
+          "sites); qorv.sun_position_grid gives them names and defaults.",
+          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
+          py::arg("pressure"), py::arg("temperature"), py::arg("atmos_refract"), py::arg("slope"),
+          py::arg("azm_rotation"), py::arg("delta_ut1"), py::arg("delta_t"), py::arg("columns"),
           py::arg("threads"));
     m.def("sun_rise_transit_set", &sun_rise_transit_set,
           "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "

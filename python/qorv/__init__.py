@@ -15,7 +15,8 @@ from qorv import _series
 from qorv._series import Column
 
 __all__ = ["Algorithm", "Column", "SPACalculator", "__version__", "SunPosition",
-           "SunRiseTransitSet", "estimate_delta_t", "sun_position", "sun_rise_transit_set"]
+           "SunRiseTransitSet", "estimate_delta_t", "sun_position", "sun_position_grid",
+           "sun_rise_transit_set"]
 
 
 class ColumnLike(Protocol):
@@ -122,6 +123,30 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     return _as_tuple(SunPosition, _series.sun_position(
         times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
         atmos_refract, slope, azm_rotation, columns, threads))
+
+
+def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
+                      elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
+                      temperature: Numbers = 12.0, atmos_refract: Numbers = 0.5667,
+                      slope: Optional[Numbers] = None, azm_rotation: Optional[Numbers] = None,
+                      delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
+                      columns: Optional[Sequence[str]] = None,
+                      threads: Optional[int] = None) -> SunPosition:
+    """The sun at every one of the instants ``times`` (T of them) at every site (S): the
+    columns of sun_position, each of shape (T, S), row-major (one row per instant).
+
+    latitude, longitude, elevation, pressure, temperature, atmos_refract, slope and
+    azm_rotation are the sites': each one number or a column of S. delta_ut1 and delta_t are
+    the instants': a number or a column of T (delta_t=None estimates it as sun_position does).
+    Every point has the bits sun_position gives it as a call of its own; SPA's half that
+    depends on the instant alone runs once per instant.
+
+    A bad element raises ValueError naming the argument and its own index (``times[3]``,
+    ``latitude[12]``).
+    """
+    return _as_tuple(SunPosition, _series.sun_position_grid(
+        times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
+        azm_rotation, delta_ut1, delta_t, columns, threads))
 
 
 def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,

@@ -27,6 +27,10 @@ def sun_position(times: Any, latitude: Any, longitude: Any, elevation: Any, pres
                  temperature: Any, delta_ut1: Any, delta_t: Any, atmos_refract: Any,
                  slope: Any, azm_rotation: Any, columns: Any, threads: Optional[int]
                  ) -> _Columns10: ...
+def sun_position_grid(times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
+                      temperature: Any, atmos_refract: Any, slope: Any, azm_rotation: Any,
+                      delta_ut1: Any, delta_t: Any, columns: Any, threads: Optional[int]
+                      ) -> _Columns10: ...
 def sun_rise_transit_set(dates: Any, latitude: Any, longitude: Any, timezone: Any,
                          elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]
