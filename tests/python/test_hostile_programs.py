@@ -176,7 +176,8 @@ class SeriesUnderConcurrency(HostileCase):
             for _ in range(3):
                 try:
                     got = qorv.sun_position(times, 40.0, -105.0, threads=2)
-                    outcomes.add(all(pair in pairs for pair in zip(got.zenith, got.julian_day)))
+                    found = zip(got.zenith, got.julian_day)
+                    outcomes.add(all(pair in pairs for pair in found))
                 except ValueError as error:
                     outcomes.add(str(error).endswith(": not a finite number"))
             done = True
