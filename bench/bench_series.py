@@ -1,12 +1,15 @@
 """Microseconds per point of qorv.sun_position for 1, 10**3 and 10**6 points on one and two
 threads, next to the _qorv.SPACalculator loop in the same process, sun_rise_transit_set per
-day, and the SPA library's own figure from bench_spa when it is given:
+day, qorv.sun_position_grid over a year of hours at 1000 sites, sun_position at one instant
+over 10**6 sites, and the SPA library's own figures from bench_spa when it is given:
 
     PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_series.py [--bench-spa build-bench/bench/bench_spa]
 
-The points are one site (Golden, Colorado) at minute steps from 2024-01-01 00:00 UTC, as an
-array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. Each figure is the best of
-a few repeats.
+The points of sun_position are one site (Golden, Colorado) at minute steps from 2024-01-01
+00:00 UTC, as an array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. The grid
+is the 8760 hours of 2024 (from 00:30 UTC) x 1000 sites spread over latitudes -60..70 and all
+longitudes, elevation 0 to 3000 m; the 10**6 sites at one instant are spread the same way. Each
+figure is the best of a few repeats.
 """
 import sys
 
@@ -37,10 +40,19 @@ REPEATS = 5
 LOOP_POINTS = 10**4
 DAYS = 10**4
 
+GRID_INSTANTS, GRID_SITES = 8760, 1000
+MANY_SITES = 10**6
+GRID_REPEATS = 3
+
 # The targets the figures are stated against.
-TARGET_ONE_THREAD_US = 0.40
-TARGET_TWO_THREAD_SPEED_UP = 1.8
+TARGET_ONE_THREAD_US = 0.25
+TARGET_TWO_THREAD_SPEED_UP = 1.85
 TARGET_SINGLE_POINT_US = 3.0
+TARGET_LOOP_RATIO = 5.0
+TARGET_TEXTBOOK_RATIO = 27.0
+TARGET_GRID_TWO_COLUMNS_US = 0.030
+TARGET_GRID_DEFAULT_US = 0.050
+TARGET_MANY_SITES_US = 0.050
 
 
 def best_seconds(call, calls):
@@ -92,6 +104,37 @@ def rise_transit_set_us_per_day(threads):
     return seconds / DAYS * 1e6
 
 
+def sites(count):
+    """count sites over latitudes -60..70, every longitude and elevations 0..3000 m."""
+    latitude = array.array("d", (-60.0 + 130.0 * ((s * 0.618034) % 1.0) for s in range(count)))
+    longitude = array.array("d", (-180.0 + 360.0 * s / count for s in range(count)))
+    elevation = array.array("d", (3000.0 * ((s * 0.414214) % 1.0) for s in range(count)))
+    return latitude, longitude, elevation
+
+
+def grid_us_per_point(columns, threads):
+    times = array.array("d", range(START + 1800, START + 1800 + 3600 * GRID_INSTANTS, 3600))
+    latitude, longitude, elevation = sites(GRID_SITES)
+    best = float("inf")
+    for _ in range(GRID_REPEATS):
+        begin = time.perf_counter()
+        qorv.sun_position_grid(times, latitude, longitude, elevation=elevation, columns=columns,
+                               threads=threads)
+        best = min(best, time.perf_counter() - begin)
+    return best / (GRID_INSTANTS * GRID_SITES) * 1e6
+
+
+def many_sites_us_per_point(threads):
+    latitude, longitude, elevation = sites(MANY_SITES)
+    best = float("inf")
+    for _ in range(GRID_REPEATS):
+        begin = time.perf_counter()
+        qorv.sun_position([START + 43200.0], latitude, longitude, elevation=elevation,
+                          threads=threads)
+        best = min(best, time.perf_counter() - begin)
+    return best / MANY_SITES * 1e6
+
+
 def verdict(met):
     return "met" if met else "not met"
 
@@ -113,10 +156,25 @@ def main():
     for threads in THREADS:
         us = rise_transit_set_us_per_day(threads)
         print(f"{f'sun_rise_transit_set, {DAYS} days, threads={threads}':44s} {us:9.3f} us/day")
+    grid = {}
+    for columns in (("zenith", "azimuth"), None):
+        for threads in THREADS:
+            grid[columns, threads] = us = grid_us_per_point(columns, threads)
+            which = "zenith+azimuth" if columns else "default"
+            label = f"grid {GRID_INSTANTS}x{GRID_SITES}, {which}"
+            print(f"{f'{label}, threads={threads}':44s} {us:9.4f} us/pt")
+    many = {}
+    for threads in THREADS:
+        many[threads] = us = many_sites_us_per_point(threads)
+        label = f"sun_position, 1 instant x 10**6 sites, threads={threads}"
+        print(f"{label:44s} {us:9.4f} us/pt")
     one_thread = series[SIZES[-1], 1]
+    textbook = None
     if args.bench_spa:
         library = library_ns(args.bench_spa)
+        textbook = library_ns(args.bench_spa, "textbook_za") / 1e3
         print(f"{'spa_calculate (SPA_ZA, bench_spa)':44s} {library / 1e3:9.3f} us")
+        print(f"{'textbook evaluation (SPA_ZA, bench_spa)':44s} {textbook:9.3f} us")
         print(f"{'one thread beyond the library':44s} {one_thread - library / 1e3:9.3f} us/pt")
 
     speed_up = one_thread / series[SIZES[-1], 2]
@@ -126,9 +184,26 @@ def main():
           f"{TARGET_ONE_THREAD_US}: {verdict(one_thread <= TARGET_ONE_THREAD_US)}")
     print(f"{'two-thread speed-up at N=10**6':44s} {speed_up:9.2f}x  target >= "
           f"{TARGET_TWO_THREAD_SPEED_UP}x: {verdict(speed_up >= TARGET_TWO_THREAD_SPEED_UP)}")
-    print(f"{'SPACalculator loop / one thread':44s} {loop / one_thread:9.2f}x")
+    print(f"{'SPACalculator loop / one thread':44s} {loop / one_thread:9.2f}x  target >= "
+          f"{TARGET_LOOP_RATIO}x: {verdict(loop / one_thread >= TARGET_LOOP_RATIO)}")
+    if textbook is not None:
+        print(f"{'textbook evaluation / one thread':44s} {textbook / one_thread:9.2f}x  target "
+              f">= {TARGET_TEXTBOOK_RATIO}x: "
+              f"{verdict(textbook / one_thread >= TARGET_TEXTBOOK_RATIO)}")
     print(f"{'N=1 us per call':44s} {single:9.3f}   target <= "
           f"{TARGET_SINGLE_POINT_US}: {verdict(single <= TARGET_SINGLE_POINT_US)}")
+    two_columns, default = grid[("zenith", "azimuth"), 1], grid[None, 1]
+    print(f"{'grid, zenith+azimuth, one thread':44s} {two_columns:9.4f}   target <= "
+          f"{TARGET_GRID_TWO_COLUMNS_US}: {verdict(two_columns <= TARGET_GRID_TWO_COLUMNS_US)}")
+    print(f"{'grid, default columns, one thread':44s} {default:9.4f}   target <= "
+          f"{TARGET_GRID_DEFAULT_US}: {verdict(default <= TARGET_GRID_DEFAULT_US)}")
+    for columns, label in ((("zenith", "azimuth"), "zenith+azimuth"), (None, "default")):
+        grid_speed_up = grid[columns, 1] / grid[columns, 2]
+        print(f"{f'grid two-thread speed-up, {label}':44s} {grid_speed_up:9.2f}x  target >= "
+              f"{TARGET_TWO_THREAD_SPEED_UP}x: "
+              f"{verdict(grid_speed_up >= TARGET_TWO_THREAD_SPEED_UP)}")
+    print(f"{'1 instant x 10**6 sites, one thread':44s} {many[1]:9.4f}   target <= "
+          f"{TARGET_MANY_SITES_US}: {verdict(many[1] <= TARGET_MANY_SITES_US)}")
 
 
 if __name__ == "__main__":

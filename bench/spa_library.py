@@ -4,10 +4,11 @@ import subprocess
 import tempfile
 
 
-def library_ns(bench_spa):
-    """The library's own ns per SPA_ZA call, from a run of bench_spa."""
+def library_ns(bench_spa, benchmark="spa_calculate_za"):
+    """The library's own ns per SPA_ZA call (or per record of another of bench_spa's
+    benchmarks, such as textbook_za), from a run of bench_spa."""
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
-        subprocess.run([bench_spa, "--benchmark_filter=^spa_calculate_za$",
+        subprocess.run([bench_spa, f"--benchmark_filter=^{benchmark}$",
                         "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                         f"--benchmark_out={report.name}", "--benchmark_out_format=json"],
                        capture_output=True, check=True)

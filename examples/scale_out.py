@@ -77,13 +77,14 @@ def main(argv=None):
     print(f"{args.sites} sites x {count // args.sites} times = {count} points")
     print(f"{args.workers} worker processes, threads=1 each: {pooled:.2f} s")
     print(f"one call, threads=None:               {single:.2f} s")
-    different = [field for field in whole._fields
+    fields = [field for field in whole._fields if getattr(whole, field) is not None]
+    different = [field for field in fields
                  if b"".join(getattr(piece, field).tobytes() for piece in pieces)
                  != getattr(whole, field).tobytes()]
     if different:
         print(f"columns that differ from one call: {', '.join(different)}")
         return 1
-    print(f"{', '.join(whole._fields)}: the same bits as one call")
+    print(f"{', '.join(fields)}: the same bits as one call")
     return 0
 
 

@@ -1,7 +1,8 @@
 """The qorv functions on a Dask cluster: a LocalCluster of worker processes, one thread each,
 stands for the workers of a real one. A Dask DataFrame of points (time, lat, lon) gets the
-sun's zenith and azimuth through map_partitions; the partitions' columns, put back together,
-must be the same bits as one call over all the points.
+sun's zenith and azimuth through map_partitions, and a grid of the same instants x sites splits
+over its instants (a Dask array of times through map_blocks). Put back together, both must be
+the same bits as one call.
 
 Needs dask and distributed with pandas and numpy (Debian's python3-dask, python3-distributed):
 
@@ -14,6 +15,7 @@ import numpy
 import pandas
 
 try:
+    import dask.array
     import dask.dataframe
     import distributed
 except ImportError as error:
@@ -57,6 +59,12 @@ def with_sun(frame):
     return frame.assign(zenith=numpy.asarray(sun.zenith), azimuth=numpy.asarray(sun.azimuth))
 
 
+def zenith_rows(times, latitude, longitude):
+    """The grid's rows of a block of instants, at every site, on one thread."""
+    grid = qorv.sun_position_grid(times, latitude, longitude, columns=("zenith",), threads=1)
+    return numpy.asarray(grid.zenith)
+
+
 def main(argv=None):
     args = parse_arguments(argv)
     frame = points(args.sites, args.days)
@@ -65,16 +73,29 @@ def main(argv=None):
             distributed.Client(cluster):
         spread = dask.dataframe.from_pandas(frame, npartitions=args.partitions)
         computed = spread.map_partitions(with_sun).compute()
+        # The grid: instants x sites, split into blocks of instants.
+        seconds = ((frame["time"].iloc[:args.days * 144] - EPOCH)
+                   / pandas.Timedelta("1s")).to_numpy()
+        latitude = frame["lat"].to_numpy()[::args.days * 144]
+        longitude = frame["lon"].to_numpy()[::args.days * 144]
+        blocks = dask.array.from_array(seconds, chunks=-(-seconds.size // args.partitions))
+        grid = blocks.map_blocks(zenith_rows, latitude, longitude, new_axis=1,
+                                 chunks=(blocks.chunks[0], (latitude.size,)),
+                                 dtype="d").compute()
 
     whole = with_sun(frame)
+    whole_grid = zenith_rows(seconds, latitude, longitude)
     print(f"{args.sites} sites x {args.days * 144} times = {len(frame)} points in "
           f"{args.partitions} partitions on {args.workers} worker processes")
     different = [name for name in ("zenith", "azimuth")
                  if computed[name].to_numpy().tobytes() != whole[name].to_numpy().tobytes()]
+    if grid.shape != whole_grid.shape or grid.tobytes() != whole_grid.tobytes():
+        different.append("the grid's zenith")
     if different:
-        print(f"columns that differ from one call: {', '.join(different)}")
+        print(f"results that differ from one call: {', '.join(different)}")
         return 1
-    print("zenith, azimuth: the same bits as one call")
+    print(f"zenith, azimuth, and the grid's zenith ({grid.shape[0]} x {grid.shape[1]}): "
+          "the same bits as one call")
     return 0
 
 

@@ -24,6 +24,63 @@ void spa_calculate_series(spa_data *records, int *codes, size_t count);
  * SPA_ALL fill in, without their sunrise, transit and sunset. */
 double spa_equation_of_time(const spa_data *spa);
 
+/*
+ * spa_calculate in two halves, for many instants at many sites: the half that depends on the
+ * instant alone once per instant, what depends on the site alone once per site, and the
+ * observer's steps per point. Each point gets the bits spa_calculate gives the record of its
+ * instant's and site's inputs.
+ */
+
+/* The instant's half. */
+typedef struct {
+    /* the time inputs it was made from, as in spa_data */
+    int year, month, day, hour, minute;
+    double second, delta_ut1, delta_t, timezone;
+    /* spa_data's intermediates from jd to delta, and the equation of time (minutes) */
+    double jd, jc, jde, jce, jme;
+    double l, b, r, theta, beta;
+    double x0, x1, x2, x3, x4;
+    double del_psi, del_epsilon, epsilon0, epsilon, del_tau, lamda, nu0, nu, alpha, delta;
+    double eot;
+    /* what the observer's steps take along */
+    double sin_alpha, cos_alpha, cos_delta, sin_delta;
+} spa_instant;
+
+/* A site. */
+typedef struct {
+    /* the site inputs it was made from, as in spa_data */
+    double longitude, latitude, elevation, pressure, temperature, atmos_refract;
+    double slope, azm_rotation;
+    int function;
+    /* what depends on the site alone: the latitude's sine and cosine, the observer's
+     * geocentric position (x, y), and whether its points take the published procedure */
+    double sin_latitude, cos_latitude, x, y;
+    int published;
+} spa_site;
+
+/* The observer's results at one instant and site: spa_data's fields of the same names
+ * (incidence with SPA_ZA_INC or SPA_ALL), r and eot included, which for a site of the
+ * published procedure are its record's own. */
+typedef struct {
+    double h, xi, del_alpha, delta_prime, alpha_prime, h_prime;
+    double e0, del_e, e, zenith, azimuth_astro, azimuth, incidence;
+    double r, eot;
+} spa_point;
+
+/* Read the time inputs (year .. second, delta_ut1, delta_t, timezone) or the site inputs
+ * (longitude, latitude, elevation, pressure, temperature, atmos_refract, function, and with
+ * SPA_ZA_INC or SPA_ALL slope and azm_rotation) of *record into the half's input fields.
+ * Return 0 and fill in the rest of the half, or nonzero when those inputs alone fail
+ * spa_calculate's checks; a record passes them exactly when both of its halves do. */
+int spa_calculate_instant(const spa_data *record, spa_instant *instant);
+int spa_calculate_site(const spa_data *record, spa_site *site);
+
+/* The record of an instant's and a site's inputs (the other fields zero). */
+void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record);
+
+/* The observer's steps at a site and instant made by the two functions above. */
+void spa_calculate_point(const spa_instant *instant, const spa_site *site, spa_point *point);
+
 #ifdef __cplusplus
 }
 #endif

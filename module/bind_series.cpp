@@ -2,16 +2,20 @@
 // without the interpreter lock, and its output columns come back as array.array objects.
 #include "bind_series.h"
 
+#include "result_column.h"
 #include "series_column_argument.h"
 #include "series_output_columns.h"
 
 #include "parallel_blocks.h"
 #include "point_error.h"
+#include "sun_position_grid.h"
 #include "sun_positions.h"
 #include "sun_rise_transit_set.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,19 @@ struct site_arguments {
         return columns;
     }
 
+    // The columns of the instants and of the sites of a grid, for point_count: the times with
+    // the clock corrections, the rest with a function's own columns.
+    std::vector<const series_column *> of_instants(const series_column &time) const {
+        return {&time, &delta_ut1, &delta_t};
+    }
+    std::vector<const series_column *>
+    of_sites(std::initializer_list<const series_column *> own) const {
+        std::vector<const series_column *> columns{&latitude, &longitude,   &elevation,
+                                                   &pressure, &temperature, &atmos_refract};
+        columns.insert(columns.end(), own);
+        return columns;
+    }
+
     series::site_inputs inputs() const {
         series::site_inputs site;
         site.latitude = latitude.column();
@@ -148,51 +165,178 @@ struct site_arguments {
     const series_column delta_t, atmos_refract;
 };
 
-void require_both_or_neither(py::handle slope, py::handle azm_rotation) {
+// The columns of sun_position, in the order of its result; the first five and the incidence
+// (with a surface) are computed unless `columns=` says otherwise.
+struct position_column {
+    const char *name;
+    double *series::position_outputs::*output;
+};
+constexpr position_column position_columns[] = {
+    {"zenith", &series::position_outputs::zenith},
+    {"azimuth", &series::position_outputs::azimuth},
+    {"julian_day", &series::position_outputs::julian_day},
+    {"geometric_zenith", &series::position_outputs::geometric_zenith},
+    {"equation_of_time", &series::position_outputs::equation_of_time},
+    {"incidence", &series::position_outputs::incidence},
+    {"declination", &series::position_outputs::declination},
+    {"right_ascension", &series::position_outputs::right_ascension},
+    {"hour_angle", &series::position_outputs::hour_angle},
+    {"earth_sun_distance", &series::position_outputs::earth_sun_distance}};
+constexpr std::size_t position_column_count = std::size(position_columns);
+constexpr std::size_t incidence_column = 5;
+constexpr std::size_t default_column_count = 5;
+
+[[noreturn]] void raise_bad_columns(const std::string &what) {
+    std::string names;
+    for (const position_column &column : position_columns) {
+        names += std::string(names.empty() ? "" : ", ") + column.name;
+    }
+    throw py::value_error(what + "; the columns are " + names);
+}
+
+// Which columns `columns=` asks for: None for the default ones, or a sequence of names.
+std::array<bool, position_column_count> wanted_columns(py::handle columns, bool incidence) {
+    std::array<bool, position_column_count> wanted{};
+    if (columns.is_none()) {
+        for (std::size_t k = 0; k < default_column_count; ++k) {
+            wanted[k] = true;
+        }
+        wanted[incidence_column] = incidence;
+        return wanted;
+    }
+    if (PyUnicode_Check(columns.ptr()) || !PySequence_Check(columns.ptr())) {
+        PyErr_Format(PyExc_TypeError, "columns must be None or a sequence of column names, not %s",
+                     Py_TYPE(columns.ptr())->tp_name);
+        throw py::error_already_set();
+    }
+    for (const py::handle item : py::reinterpret_borrow<py::sequence>(columns)) {
+        if (!PyUnicode_Check(item.ptr())) {
+            PyErr_Format(PyExc_TypeError, "columns must name each column by a str, not %s",
+                         Py_TYPE(item.ptr())->tp_name);
+            throw py::error_already_set();
+        }
+        const std::string name = item.cast<std::string>();
+        std::size_t k = 0;
+        while (k < position_column_count && name != position_columns[k].name) {
+            ++k;
+        }
+        if (k == position_column_count) {
+            raise_bad_columns("no column " + py::repr(item).cast<std::string>());
+        }
+        if (k == incidence_column && !incidence) {
+            throw py::value_error("the incidence column needs slope and azm_rotation");
+        }
+        wanted[k] = true;
+    }
+    return wanted;
+}
+
+// The asked-for columns, shaped rows (x columns), into `columns` and `out`.
+void add_position_columns(const std::array<bool, position_column_count> &wanted,
+                          output_columns &columns, series::position_outputs &out) {
+    for (std::size_t k = 0; k < position_column_count; ++k) {
+        if (wanted[k]) {
+            out.*position_columns[k].output = columns.add_float64();
+        } else {
+            columns.add_none();
+        }
+    }
+}
+
+// Whether a surface is given for the incidence: slope and azm_rotation both, or neither.
+bool surface_given(py::handle slope, py::handle azm_rotation) {
     if (slope.is_none() != azm_rotation.is_none()) {
         throw py::type_error("slope and azm_rotation go together: give both for the incidence "
                              "angle, or neither");
     }
+    return !slope.is_none();
 }
+
+// The arguments of sun_position and sun_position_grid, as the core's inputs.
+struct position_arguments {
+    position_arguments(py::handle times_object, py::handle latitude, py::handle longitude,
+                       py::handle elevation, py::handle pressure, py::handle temperature,
+                       py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
+                       py::handle slope_object, py::handle azm_rotation_object)
+        : incidence(surface_given(slope_object, azm_rotation_object)),
+          times(series_column::instants(times_object, "times")),
+          site(latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
+               atmos_refract),
+          slope(series_column::numbers(incidence ? slope_object : py::float_(0.0), "slope")),
+          azm_rotation(series_column::numbers(incidence ? azm_rotation_object : py::float_(0.0),
+                                              "azm_rotation")) {}
+
+    series::position_inputs inputs() const {
+        series::position_inputs in;
+        in.times = times.column();
+        in.site = site.inputs();
+        if (incidence) {
+            in.slope = slope.column();
+            in.azm_rotation = azm_rotation.column();
+        }
+        return in;
+    }
+
+    const bool incidence;
+    const series_column times;
+    const site_arguments site;
+    const series_column slope, azm_rotation;
+};
 
 py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
-                       py::handle slope, py::handle azm_rotation, py::handle threads) {
-    require_both_or_neither(slope, azm_rotation);
-    const series_column times_column = series_column::instants(times, "times");
-    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
-                              delta_t, atmos_refract);
-    const bool incidence = !slope.is_none();
-    const series_column slope_column =
-        series_column::numbers(incidence ? slope : py::float_(0.0), "slope");
-    const series_column azm_column =
-        series_column::numbers(incidence ? azm_rotation : py::float_(0.0), "azm_rotation");
-    const std::size_t count = point_count(site.with(times_column, {&slope_column, &azm_column}));
-
-    series::position_inputs in;
-    in.times = times_column.column();
-    in.site = site.inputs();
-    if (incidence) {
-        in.slope = slope_column.column();
-        in.azm_rotation = azm_column.column();
-    }
+                       py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
+                       py::handle threads) {
+    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
+                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
+                                       azm_rotation);
+    const std::array<bool, position_column_count> wanted =
+        wanted_columns(columns_wanted, arguments.incidence);
+    const site_arguments &site = arguments.site;
+    const std::size_t count =
+        point_count(site.with(arguments.times, {&arguments.slope, &arguments.azm_rotation}));
+    const series::position_inputs in = arguments.inputs();
 
     output_columns columns(count);
     series::position_outputs out{};
-    out.zenith = columns.add_float64();
-    out.azimuth = columns.add_float64();
-    out.julian_day = columns.add_float64();
-    out.geometric_zenith = columns.add_float64();
-    out.equation_of_time = columns.add_float64();
-    if (incidence) {
-        out.incidence = columns.add_float64();
-    } else {
-        columns.add_none();
-    }
+    add_position_columns(wanted, columns, out);
+    // One instant for every point: its half of SPA once, as a grid of one instant.
+    const bool one_instant = count > 1 && arguments.times.is_single() &&
+                             site.delta_ut1.is_single() && site.delta_t.is_single();
     run_series(count, threads, {"times", site.delta_t_estimated},
                [&](const series::run_options &options) {
-                   return series::sun_positions(count, in, out, options);
+                   return one_instant ? series::sun_position_grid(1, count, in, out, options)
+                                      : series::sun_positions(count, in, out, options);
+               });
+    return columns.tuple();
+}
+
+py::tuple sun_position_grid(py::handle times, py::handle latitude, py::handle longitude,
+                            py::handle elevation, py::handle pressure, py::handle temperature,
+                            py::handle atmos_refract, py::handle slope, py::handle azm_rotation,
+                            py::handle delta_ut1, py::handle delta_t, py::handle columns_wanted,
+                            py::handle threads) {
+    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
+                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
+                                       azm_rotation);
+    const std::array<bool, position_column_count> wanted =
+        wanted_columns(columns_wanted, arguments.incidence);
+    const site_arguments &site = arguments.site;
+    const std::size_t instants = point_count(site.of_instants(arguments.times));
+    const std::size_t sites =
+        point_count(site.of_sites({&arguments.slope, &arguments.azm_rotation}));
+    if (sites != 0 && instants > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
+        throw py::value_error("times x sites is more points than a column can hold");
+    }
+    const series::position_inputs in = arguments.inputs();
+
+    output_columns columns(instants, sites);
+    series::position_outputs out{};
+    add_position_columns(wanted, columns, out);
+    run_series(instants * sites, threads, {"times", site.delta_t_estimated, sites},
+               [&](const series::run_options &options) {
+                   return series::sun_position_grid(instants, sites, in, out, options);
                });
     return columns.tuple();
 }
@@ -239,14 +383,22 @@ py::object estimate_delta_t(py::handle times) {
 } // namespace
 
 void bind_series(py::module_ &m) {
-    prepare_output_columns();
+    bind_result_column(m);
     m.def("sun_position", &sun_position,
-          "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time and "
-          "incidence (None without slope and azm_rotation) at each point; qorv.sun_position "
-          "gives them names and defaults.",
+          "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
+          "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
+          "point, None where not asked for; qorv.sun_position gives them names and defaults.",
           py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
           py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
-          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("threads"));
+          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("columns"),
+          py::arg("threads"));
+    m.def("sun_position_grid", &sun_position_grid,
+          "The columns of sun_position at every instant x site, each of shape (instants, "
+          "sites); qorv.sun_position_grid gives them names and defaults.",
+          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
+          py::arg("pressure"), py::arg("temperature"), py::arg("atmos_refract"), py::arg("slope"),
+          py::arg("azm_rotation"), py::arg("delta_ut1"), py::arg("delta_t"), py::arg("columns"),
+          py::arg("threads"));
     m.def("sun_rise_transit_set", &sun_rise_transit_set,
           "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
           "equation_of_time and polar on each day; qorv.sun_rise_transit_set gives them names "

@@ -15,18 +15,26 @@ constexpr const char *arguments[] = {
     "delta_t",     "timezone", "longitude",    "latitude",      "elevation", "pressure",
     "temperature", "slope",    "azm_rotation", "atmos_refract", "delta_ut1"};
 
-// spa_calculate's code for delta_t.
+// spa_calculate's codes for delta_t and delta_ut1.
 constexpr int delta_t_code = 7;
+constexpr int delta_ut1_code = 17;
 
 } // namespace
 
 std::string point_error_message(const point_error &error, const argument_names &names) {
-    const std::string index = "[" + std::to_string(error.index) + "]";
+    const bool known = error.code >= 1 && error.code <= static_cast<int>(std::size(arguments));
+    const char *argument = known ? arguments[error.code - 1] : nullptr;
+    // In a grid the time, delta_t and delta_ut1 belong to the instants.
+    const bool of_instant =
+        argument == nullptr || error.code == delta_t_code || error.code == delta_ut1_code;
+    std::size_t at = error.index;
+    if (names.grid_sites != 0) {
+        at = of_instant ? error.index / names.grid_sites : error.index % names.grid_sites;
+    }
+    const std::string index = "[" + std::to_string(at) + "]";
     if (error.code == not_finite_time) {
         return names.time + index + ": not a finite number";
     }
-    const bool known = error.code >= 1 && error.code <= static_cast<int>(std::size(arguments));
-    const char *argument = known ? arguments[error.code - 1] : nullptr;
     std::string where;
     if (argument == nullptr) {
         where = names.time + index;

@@ -23,6 +23,9 @@ struct point_error {
 struct argument_names {
     const char *time;       // the argument whose elements set the record's date and clock fields
     bool delta_t_estimated; // delta_t came from the time, not from the caller
+    // Nonzero for the points of a grid of this many sites (point t * grid_sites + s): the
+    // arguments of the instants are named with t, those of the sites with s.
+    std::size_t grid_sites = 0;
 };
 
 // The first bad point seen by any thread.
@@ -42,8 +45,8 @@ class first_point_error {
 };
 
 // "<argument>[<index>]: <message>", e.g. "latitude[12]: Latitude Not in valid range: -90 to 90
-// degrees, 95.000000": the argument behind the rejected field, the point's index, and SPA's
-// own message for the record.
+// degrees, 95.000000": the argument behind the rejected field, its index, and SPA's own
+// message for the record.
 std::string point_error_message(const point_error &error, const argument_names &names);
 
 } // namespace qorv::series

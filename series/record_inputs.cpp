@@ -7,6 +7,12 @@ namespace qorv::series {
 
 void fill_record_inputs(const site_inputs &site, std::size_t i, double seconds,
                         double timezone_hours, spa_data &spa) {
+    fill_time_inputs(site, i, seconds, timezone_hours, spa);
+    fill_site_inputs(site, i, spa);
+}
+
+void fill_time_inputs(const site_inputs &site, std::size_t i, double seconds,
+                      double timezone_hours, spa_data &spa) {
     const double delta_ut1 = site.delta_ut1[i];
     const record_fields fields = record_fields_of(seconds, timezone_hours, delta_ut1);
     spa.year = fields.year;
@@ -20,6 +26,9 @@ void fill_record_inputs(const site_inputs &site, std::size_t i, double seconds,
                       ? site.delta_t[i]
                       : estimated_delta_t(decimal_year(fields.year, fields.month));
     spa.timezone = timezone_hours;
+}
+
+void fill_site_inputs(const site_inputs &site, std::size_t i, spa_data &spa) {
     spa.longitude = site.longitude[i];
     spa.latitude = site.latitude[i];
     spa.elevation = site.elevation[i];

@@ -25,5 +25,10 @@ struct site_inputs {
 // site inputs.
 void fill_record_inputs(const site_inputs &site, std::size_t i, double seconds,
                         double timezone_hours, spa_data &spa);
+// The two halves of that: the time inputs (the fields of `seconds`, the timezone, element i
+// of delta_ut1 and delta_t), and the site inputs (element i of the others).
+void fill_time_inputs(const site_inputs &site, std::size_t i, double seconds,
+                      double timezone_hours, spa_data &spa);
+void fill_site_inputs(const site_inputs &site, std::size_t i, spa_data &spa);
 
 } // namespace qorv::series

@@ -9,6 +9,7 @@
 #include "spa_series.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -21,12 +22,12 @@ struct series_outcome {
 };
 
 // fill_inputs(i, record) writes point i's inputs into a record (every input the selector
-// reads), time_is_finite(i) says whether its time or date is a finite number, and
-// write(i, record) stores a successful point's results.
-template <class FillInputs, class TimeIsFinite, class Write>
+// reads) and returns the time or date it read for them, and write(i, record, time) stores a
+// successful point's results. Each input is read once: a point whose buffer another thread
+// changes meanwhile is checked and computed from the same values.
+template <class FillInputs, class Write>
 series_outcome calculate_records(std::size_t count, const run_options &options,
-                                 const FillInputs &fill_inputs, const TimeIsFinite &time_is_finite,
-                                 const Write &write) {
+                                 const FillInputs &fill_inputs, const Write &write) {
     // One block of records and codes per thread, set aside before any thread starts; each
     // point's inputs are written into its slot in place.
     run_options blocks = options;
@@ -34,23 +35,26 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
     const std::size_t block = blocks.block;
     std::vector<spa_data> records(threads_for(count, blocks) * block);
     std::vector<int> codes(records.size());
+    std::vector<double> times(records.size());
     first_point_error error;
     const bool completed =
         run_blocks(count, blocks, [&](std::size_t begin, std::size_t end, unsigned slot) {
             spa_data *block_records = records.data() + slot * block;
             int *block_codes = codes.data() + slot * block;
+            double *block_times = times.data() + slot * block;
             for (std::size_t i = begin; i < end; ++i) {
-                fill_inputs(i, block_records[i - begin]);
+                block_times[i - begin] = fill_inputs(i, block_records[i - begin]);
             }
             spa_calculate_series(block_records, block_codes, end - begin);
             for (std::size_t i = begin; i < end; ++i) {
                 const spa_data &spa = block_records[i - begin];
-                const int code = time_is_finite(i) ? block_codes[i - begin] : not_finite_time;
+                const double time = block_times[i - begin];
+                const int code = std::isfinite(time) ? block_codes[i - begin] : not_finite_time;
                 if (code != 0) {
                     error.offer({i, code, spa});
                     return false;
                 }
-                write(i, spa);
+                write(i, spa, time);
             }
             return true;
         });

@@ -13,14 +13,22 @@ namespace qorv::series {
 namespace {
 
 // The inputs of point i's record: its time at timezone 0, and the surface where the
-// incidence is asked for.
-void fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa) {
-    fill_record_inputs(in.site, i, in.times[i], 0.0, spa);
+// incidence is asked for. Returns the time.
+double fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa) {
+    const double seconds = in.times[i];
+    fill_record_inputs(in.site, i, seconds, 0.0, spa);
     if (function == SPA_ZA_INC) {
         spa.slope = in.slope[i];
         spa.azm_rotation = in.azm_rotation[i];
     }
     spa.function = function;
+    return seconds;
+}
+
+void write_if(double *column, std::size_t i, double value) {
+    if (column != nullptr) {
+        column[i] = value;
+    }
 }
 
 } // namespace
@@ -31,17 +39,22 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     const int function = incidence ? SPA_ZA_INC : SPA_ZA;
     return calculate_records(
         count, options,
-        [&](std::size_t i, spa_data &spa) { fill_point_inputs(in, i, function, spa); },
-        [&](std::size_t i) { return std::isfinite(in.times[i]); },
-        [&](std::size_t i, const spa_data &spa) {
-            out.zenith[i] = spa.zenith;
-            out.azimuth[i] = spa.azimuth;
-            out.julian_day[i] = spa.jd;
-            out.geometric_zenith[i] = 90.0 - spa.e0;
-            out.equation_of_time[i] = spa_equation_of_time(&spa);
-            if (incidence) {
-                out.incidence[i] = spa.incidence;
+        [&](std::size_t i, spa_data &spa) { return fill_point_inputs(in, i, function, spa); },
+        [&](std::size_t i, const spa_data &spa, double) {
+            write_if(out.zenith, i, spa.zenith);
+            write_if(out.azimuth, i, spa.azimuth);
+            write_if(out.julian_day, i, spa.jd);
+            write_if(out.geometric_zenith, i, 90.0 - spa.e0);
+            if (out.equation_of_time != nullptr) {
+                out.equation_of_time[i] = spa_equation_of_time(&spa);
             }
+            if (incidence) {
+                write_if(out.incidence, i, spa.incidence);
+            }
+            write_if(out.declination, i, spa.delta_prime);
+            write_if(out.right_ascension, i, spa.alpha_prime);
+            write_if(out.hour_angle, i, spa.h_prime);
+            write_if(out.earth_sun_distance, i, spa.r);
         });
 }
 

@@ -17,15 +17,19 @@ struct position_inputs {
     column slope, azm_rotation; // degrees; both present: the incidence is computed
 };
 
-// Output columns of count doubles each; incidence is only written when slope and azm_rotation
-// are given.
+// Output columns of count doubles each; a null one is not written. incidence is only written
+// when slope and azm_rotation are given.
 struct position_outputs {
-    double *zenith;           // topocentric, with refraction, degrees
-    double *azimuth;          // eastward from north, degrees
-    double *julian_day;       // days
-    double *geometric_zenith; // topocentric, without refraction, degrees
-    double *equation_of_time; // minutes
-    double *incidence;        // degrees
+    double *zenith;             // topocentric, with refraction, degrees
+    double *azimuth;            // eastward from north, degrees
+    double *julian_day;         // days
+    double *geometric_zenith;   // topocentric, without refraction, degrees
+    double *equation_of_time;   // minutes
+    double *incidence;          // degrees
+    double *declination;        // topocentric, degrees
+    double *right_ascension;    // topocentric, degrees
+    double *hour_angle;         // topocentric local hour angle, degrees
+    double *earth_sun_distance; // the earth's radius vector, astronomical units
 };
 
 // Each point's record: its time's UTC fields (see record_calendar.h) with timezone 0, the

@@ -18,10 +18,12 @@ constexpr double no_event = -99999.0;
 // The sun's apparent radius in SPA's altitude of sunrise and sunset, degrees.
 constexpr double sun_radius = 0.26667;
 
-// The inputs of day i's record: the date's midnight at its timezone.
-void fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa) {
-    fill_record_inputs(in.site, i, in.dates[i] * seconds_per_day, in.timezone[i], spa);
+// The inputs of day i's record: the date's midnight at its timezone. Returns the date.
+double fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa) {
+    const double date = in.dates[i];
+    fill_record_inputs(in.site, i, date * seconds_per_day, in.timezone[i], spa);
     spa.function = SPA_ZA_RTS;
+    return date;
 }
 
 // Which of the two cases a day without sunrise or sunset is: the sign of the numerator of
@@ -56,16 +58,15 @@ series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_in
                                     const rise_transit_set_outputs &out,
                                     const run_options &options) {
     return calculate_records(
-        count, options, [&](std::size_t i, spa_data &spa) { fill_day_inputs(in, i, spa); },
-        [&](std::size_t i) { return std::isfinite(in.dates[i]); },
-        [&](std::size_t i, const spa_data &spa) {
+        count, options, [&](std::size_t i, spa_data &spa) { return fill_day_inputs(in, i, spa); },
+        [&](std::size_t i, const spa_data &spa, double date) {
             out.equation_of_time[i] = spa.eot;
             out.polar[i] = spa.sunrise == no_event ? polar_case(spa) : 0;
             out.sunrise[i] = hours_or_nan(spa.sunrise);
             out.transit[i] = hours_or_nan(spa.suntransit);
             out.sunset[i] = hours_or_nan(spa.sunset);
             // The local date's midnight in UTC, plus the local hours.
-            const double midnight_utc = in.dates[i] * seconds_per_day - spa.timezone * 3600.0;
+            const double midnight_utc = date * seconds_per_day - spa.timezone * 3600.0;
             out.sunrise_utc[i] = midnight_utc + out.sunrise[i] * 3600.0;
             out.transit_utc[i] = midnight_utc + out.transit[i] * 3600.0;
             out.sunset_utc[i] = midnight_utc + out.sunset[i] * 3600.0;

@@ -634,22 +634,57 @@ struct topocentric_sun {
     double e0, del_e, e, zenith, azimuth_astro, azimuth;
 };
 
+// The site's inputs to the observer's steps, and what depends on the site alone (eqs. 34-36).
+struct observer_site {
+    double longitude, pressure, temperature, atmos_refract;
+    sin_cos latitude;
+    observer_geocentric_position position;
+};
+
 template <class Ops>
-topocentric_sun topocentric_sun_position(const spa_data &spa, const geocentric_sun &sun,
-                                         const sin_cos &latitude) {
+observer_site observer_site_of(double latitude_deg, double longitude, double elevation_m,
+                               double pressure, double temperature, double atmos_refract) {
+    const sin_cos latitude = sin_cos_deg(latitude_deg);
+    return {
+        longitude,
+        pressure,
+        temperature,
+        atmos_refract,
+        latitude,
+        observer_position(Ops::reduced_latitude(latitude, latitude_deg), latitude, elevation_m)};
+}
+
+template <class Ops> observer_site observer_site_of(const spa_data &spa) {
+    return observer_site_of<Ops>(spa.latitude, spa.longitude, spa.elevation, spa.pressure,
+                                 spa.temperature, spa.atmos_refract);
+}
+
+// What the observer's steps take from the instant's.
+struct sun_for_observer {
+    double nu, r;
+    angle alpha;
+    sin_cos delta;
+};
+
+sun_for_observer for_observer(const geocentric_sun &sun) {
+    return {sun.nu, sun.r, sun.alpha, sun.delta.trig};
+}
+
+template <class Ops>
+topocentric_sun topocentric_sun_position(const observer_site &site, const sun_for_observer &sun) {
     topocentric_sun top{};
-    top.h = observer_hour_angle(sun.nu, spa.longitude, sun.alpha.deg);
-    const sin_cos h_trig = Ops::observer_hour_angle_trig(top.h, sun.nu + spa.longitude, sun.alpha);
+    top.h = observer_hour_angle(sun.nu, site.longitude, sun.alpha.deg);
+    const sin_cos h_trig =
+        Ops::observer_hour_angle_trig(top.h, sun.nu + site.longitude, sun.alpha);
     top.xi = sun_equatorial_horizontal_parallax(sun.r);
     const double sin_xi = Ops::sin_xi(top.xi);
-    const observer_geocentric_position observer =
-        observer_position(Ops::reduced_latitude(latitude, spa.latitude), latitude, spa.elevation);
+    const observer_geocentric_position &observer = site.position;
 
     const atan2_arguments parallax =
-        right_ascension_parallax_components(observer, sin_xi, h_trig, sun.delta.trig);
+        right_ascension_parallax_components(observer, sin_xi, h_trig, sun.delta);
     const angle del_alpha = Ops::right_ascension_parallax(parallax); // (eq. 37)
     const angle delta_prime = Ops::topocentric_declination(          // (eq. 38)
-        topocentric_declination_numerator(observer, sin_xi, sun.delta.trig, del_alpha.trig),
+        topocentric_declination_numerator(observer, sin_xi, sun.delta, del_alpha.trig),
         parallax.x);
     top.del_alpha = del_alpha.deg;
     top.delta_prime = delta_prime.deg;
@@ -657,9 +692,10 @@ topocentric_sun topocentric_sun_position(const spa_data &spa, const geocentric_s
     top.h_prime = topocentric_local_hour_angle(top.h, top.del_alpha);
     const sin_cos h_prime_trig = Ops::topocentric_hour_angle(top.h_prime, h_trig, del_alpha);
 
+    const sin_cos &latitude = site.latitude;
     top.e0 = topocentric_elevation_angle(latitude, delta_prime.trig, h_prime_trig);
-    top.del_e = atmospheric_refraction_correction(spa.pressure, spa.temperature, spa.atmos_refract,
-                                                  top.e0);
+    top.del_e = atmospheric_refraction_correction(site.pressure, site.temperature,
+                                                  site.atmos_refract, top.e0);
     top.e = topocentric_elevation_angle_corrected(top.e0, top.del_e);
     top.zenith = topocentric_zenith_angle(top.e);
     top.azimuth_astro =
@@ -796,8 +832,9 @@ template <class Ops>
 void calculate_checked(spa_data *spa, const sum_arguments &at, const periodic_sums &sums,
                        periodic_sums_kernel kernel) {
     const geocentric_sun sun = geocentric_sun_position<Ops>(at, sums);
-    const sin_cos latitude = sin_cos_deg(spa->latitude);
-    const topocentric_sun top = topocentric_sun_position<Ops>(*spa, sun, latitude);
+    const observer_site site = observer_site_of<Ops>(*spa);
+    const sin_cos &latitude = site.latitude;
+    const topocentric_sun top = topocentric_sun_position<Ops>(site, for_observer(sun));
 
     spa->jd = at.jd;
     spa->jc = at.jc;
@@ -922,6 +959,191 @@ extern "C" int spa_calculate(spa_data *spa) {
         return calculate_textbook(spa);
     }
     return calculate<shortcut_operations>(spa, library_periodic_sums);
+}
+
+namespace qorv::libspa {
+namespace {
+
+// A record whose time inputs are `time`'s and whose site inputs are `site`'s.
+spa_data combined_record(const spa_data &time, const spa_data &site) {
+    spa_data record = site;
+    record.year = time.year;
+    record.month = time.month;
+    record.day = time.day;
+    record.hour = time.hour;
+    record.minute = time.minute;
+    record.second = time.second;
+    record.delta_ut1 = time.delta_ut1;
+    record.delta_t = time.delta_t;
+    record.timezone = time.timezone;
+    return record;
+}
+
+// Inputs that pass every check, for checking the other half of a record alone: every check
+// reads the fields of one half only.
+const spa_data &valid_record() {
+    static const spa_data record = [] {
+        spa_data valid{};
+        valid.year = 2000;
+        valid.month = 1;
+        valid.day = 1;
+        valid.pressure = 1000.0;
+        valid.temperature = 10.0;
+        valid.function = SPA_ZA;
+        return valid;
+    }();
+    return record;
+}
+
+bool with_incidence(int function) { return function == SPA_ZA_INC || function == SPA_ALL; }
+
+} // namespace
+} // namespace qorv::libspa
+
+extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instant) {
+    using namespace qorv::libspa;
+    instant->year = record->year;
+    instant->month = record->month;
+    instant->day = record->day;
+    instant->hour = record->hour;
+    instant->minute = record->minute;
+    instant->second = record->second;
+    instant->delta_ut1 = record->delta_ut1;
+    instant->delta_t = record->delta_t;
+    instant->timezone = record->timezone;
+    const int code = validate_inputs(combined_record(*record, valid_record()));
+    if (code != 0) {
+        return code;
+    }
+    const sum_arguments at = record_sum_arguments(*record);
+    periodic_sums sums;
+    library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
+    const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
+    instant->jd = at.jd;
+    instant->jc = at.jc;
+    instant->jde = at.jde;
+    instant->jce = at.jce;
+    instant->jme = at.jme;
+    instant->l = sun.l;
+    instant->b = sun.b;
+    instant->r = sun.r;
+    instant->theta = sun.theta;
+    instant->beta = sun.beta;
+    instant->x0 = at.x_deg[0];
+    instant->x1 = at.x_deg[1];
+    instant->x2 = at.x_deg[2];
+    instant->x3 = at.x_deg[3];
+    instant->x4 = at.x_deg[4];
+    instant->del_psi = sun.del_psi;
+    instant->del_epsilon = sun.del_epsilon;
+    instant->epsilon0 = sun.epsilon0;
+    instant->epsilon = sun.epsilon;
+    instant->del_tau = sun.del_tau;
+    instant->lamda = sun.lamda;
+    instant->nu0 = sun.nu0;
+    instant->nu = sun.nu;
+    instant->alpha = sun.alpha.deg;
+    instant->delta = sun.delta.deg;
+    instant->eot =
+        equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi, sun.epsilon_trig);
+    instant->sin_alpha = sun.alpha.trig.sin;
+    instant->cos_alpha = sun.alpha.trig.cos;
+    instant->cos_delta = sun.delta.trig.cos;
+    instant->sin_delta = sun.delta.trig.sin;
+    return 0;
+}
+
+extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
+    using namespace qorv::libspa;
+    const bool incidence = with_incidence(record->function);
+    site->longitude = record->longitude;
+    site->latitude = record->latitude;
+    site->elevation = record->elevation;
+    site->pressure = record->pressure;
+    site->temperature = record->temperature;
+    site->atmos_refract = record->atmos_refract;
+    site->slope = incidence ? record->slope : 0.0;
+    site->azm_rotation = incidence ? record->azm_rotation : 0.0;
+    site->function = record->function;
+    const int code = validate_inputs(combined_record(valid_record(), *record));
+    if (code != 0) {
+        return code;
+    }
+    const observer_site observer = observer_site_of<shortcut_operations>(*record);
+    site->sin_latitude = observer.latitude.sin;
+    site->cos_latitude = observer.latitude.cos;
+    site->x = observer.position.x;
+    site->y = observer.position.y;
+    site->published = rounding_sensitive(*record) ? 1 : 0;
+    return 0;
+}
+
+extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record) {
+    *record = spa_data{};
+    record->year = instant->year;
+    record->month = instant->month;
+    record->day = instant->day;
+    record->hour = instant->hour;
+    record->minute = instant->minute;
+    record->second = instant->second;
+    record->delta_ut1 = instant->delta_ut1;
+    record->delta_t = instant->delta_t;
+    record->timezone = instant->timezone;
+    record->longitude = site->longitude;
+    record->latitude = site->latitude;
+    record->elevation = site->elevation;
+    record->pressure = site->pressure;
+    record->temperature = site->temperature;
+    record->atmos_refract = site->atmos_refract;
+    record->slope = site->slope;
+    record->azm_rotation = site->azm_rotation;
+    record->function = site->function;
+}
+
+// A site of the published procedure: its record through calculate_textbook, as spa_calculate
+// does; otherwise the observer's steps of spa_calculate from the two halves.
+extern "C" void spa_calculate_point(const spa_instant *instant, const spa_site *site,
+                                    spa_point *point) {
+    using namespace qorv::libspa;
+    if (site->published != 0) {
+        spa_data record;
+        spa_record_of(instant, site, &record);
+        calculate_textbook(&record);
+        *point = {record.h,
+                  record.xi,
+                  record.del_alpha,
+                  record.delta_prime,
+                  record.alpha_prime,
+                  record.h_prime,
+                  record.e0,
+                  record.del_e,
+                  record.e,
+                  record.zenith,
+                  record.azimuth_astro,
+                  record.azimuth,
+                  record.incidence,
+                  record.r,
+                  spa_equation_of_time(&record)};
+        return;
+    }
+    const observer_site observer{site->longitude,
+                                 site->pressure,
+                                 site->temperature,
+                                 site->atmos_refract,
+                                 {site->sin_latitude, site->cos_latitude},
+                                 {site->x, site->y}};
+    const sun_for_observer sun{instant->nu,
+                               instant->r,
+                               {instant->alpha, {instant->sin_alpha, instant->cos_alpha}},
+                               {instant->sin_delta, instant->cos_delta}};
+    const topocentric_sun top = topocentric_sun_position<shortcut_operations>(observer, sun);
+    *point = {top.h,  top.xi,     top.del_alpha, top.delta_prime, top.alpha_prime,   top.h_prime,
+              top.e0, top.del_e,  top.e,         top.zenith,      top.azimuth_astro, top.azimuth,
+              0.0,    instant->r, instant->eot};
+    if (with_incidence(site->function)) {
+        point->incidence = surface_incidence_angle(top.zenith, top.azimuth_astro, site->slope,
+                                                   site->azm_rotation);
+    }
 }
 
 // The cosine of epsilon is taken again from the stored epsilon: the same bits as the one the

@@ -2,15 +2,16 @@
 at once, on every core.
 
 Every function takes flat columns (one number for every point, or one element per point) and
-returns flat float64 columns (``array.array('d')``, shared without a copy by
-``numpy.asarray``). The same exact SPA as ``_qorv.SPACalculator``.
+returns ``qorv.Column`` objects: sequences of floats that share their memory through the
+buffer protocol (``numpy.asarray`` without a copy). The same exact SPA as
+``_qorv.SPACalculator``.
 """
-import array
 import datetime
 import sys
 from typing import Any, NamedTuple, Optional, Protocol, Sequence, Union
 
 from qorv import _series
+from qorv._series import Column
 
 if sys.version_info < (3, 11):
     from _qorv import Algorithm, SPACalculator
@@ -19,8 +20,9 @@ else:
 
 __version__: str = _series.__version__
 
-__all__ = ["Algorithm", "SPACalculator", "__version__", "SunPosition", "SunRiseTransitSet",
-           "estimate_delta_t", "sun_position", "sun_rise_transit_set"]
+__all__ = ["Algorithm", "Column", "SPACalculator", "__version__", "SunPosition",
+           "SunRiseTransitSet", "estimate_delta_t", "sun_position", "sun_position_grid",
+           "sun_rise_transit_set"]
 
 
 class ColumnLike(Protocol):
@@ -41,26 +43,39 @@ _as_tuple = tuple.__new__
 
 
 def _column_summary(columns: NamedTuple) -> str:
-    present = [name for name, column in zip(columns._fields, columns) if column is not None]
-    length = len(columns[0])
-    return f"{type(columns).__name__}({length} points: {', '.join(present)})"
+    present = [(name, column) for name, column in zip(columns._fields, columns)
+               if column is not None]
+    shape = present[0][1].shape if present else (0,)
+    points = " × ".join(str(n) for n in shape)
+    return (f"{type(columns).__name__}({points} points: "
+            f"{', '.join(name for name, _ in present)})")
 
 
 class SunPosition(NamedTuple):
-    """The sun at each point; angles in degrees."""
+    """The sun at each point; angles in degrees. A column not asked for is None (the five
+    computed by default are typed as present, which they are unless ``columns=`` leaves
+    them out)."""
 
-    zenith: "array.array[float]"
+    zenith: Column
     """Topocentric zenith angle, with atmospheric refraction."""
-    azimuth: "array.array[float]"
+    azimuth: Column
     """Topocentric azimuth, eastward from north, [0, 360)."""
-    julian_day: "array.array[float]"
+    julian_day: Column
     """Julian day (UT) of the instant."""
-    geometric_zenith: "array.array[float]"
+    geometric_zenith: Column
     """Topocentric zenith angle without refraction."""
-    equation_of_time: "array.array[float]"
+    equation_of_time: Column
     """Equation of time, minutes."""
-    incidence: "Optional[array.array[float]]"
+    incidence: Optional[Column]
     """Incidence angle on the surface given by slope and azm_rotation; None without them."""
+    declination: Optional[Column]
+    """Topocentric declination."""
+    right_ascension: Optional[Column]
+    """Topocentric right ascension, as SPA leaves it (not reduced to [0, 360))."""
+    hour_angle: Optional[Column]
+    """Topocentric local hour angle, as SPA leaves it (not reduced to [0, 360))."""
+    earth_sun_distance: Optional[Column]
+    """The earth's radius vector, astronomical units."""
 
     def __repr__(self) -> str:
         return _column_summary(self)
@@ -69,22 +84,22 @@ class SunPosition(NamedTuple):
 class SunRiseTransitSet(NamedTuple):
     """Sunrise, sun transit and sunset on each day."""
 
-    sunrise: "array.array[float]"
+    sunrise: Column
     """Local standard time at the timezone, fractional hours; NaN on a polar day."""
-    transit: "array.array[float]"
+    transit: Column
     """Local standard time at the timezone, fractional hours; NaN on a polar day."""
-    sunset: "array.array[float]"
+    sunset: Column
     """Local standard time at the timezone, fractional hours; NaN on a polar day."""
-    sunrise_utc: "array.array[float]"
+    sunrise_utc: Column
     """The sunrise as seconds since 1970-01-01 UTC; NaN on a polar day."""
-    transit_utc: "array.array[float]"
+    transit_utc: Column
     """The transit as seconds since 1970-01-01 UTC; NaN on a polar day."""
-    sunset_utc: "array.array[float]"
+    sunset_utc: Column
     """The sunset as seconds since 1970-01-01 UTC; NaN on a polar day."""
-    equation_of_time: "array.array[float]"
+    equation_of_time: Column
     """Equation of time at the day's local midnight, minutes."""
-    polar: "array.array[int]"
-    """+1 where the sun is up all day, -1 where it is down all day, 0 otherwise."""
+    polar: Column
+    """+1 where the sun is up all day, -1 where it is down all day, 0 otherwise (format 'b')."""
 
     def __repr__(self) -> str:
         return _column_summary(self)
@@ -95,6 +110,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
                  temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
                  delta_t: Optional[Numbers] = None, atmos_refract: Numbers = 0.5667,
                  slope: Optional[Numbers] = None, azm_rotation: Optional[Numbers] = None,
+                 columns: Optional[Sequence[str]] = None,
                  threads: Optional[int] = None) -> SunPosition:
     """The sun's topocentric position at each of the instants ``times``.
 
@@ -104,13 +120,39 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     seconds; None estimates it for each instant (estimate_delta_t). atmos_refract: refraction
     at sunrise and sunset, degrees. slope, azm_rotation: a surface's tilt and its azimuth from
     south (west positive), degrees, for the incidence column. Each is one number for every
-    point or one element per point. threads: None uses every core.
+    point or one element per point. columns: the names of the columns to compute (None: zenith,
+    azimuth, julian_day, geometric_zenith, equation_of_time and, with a surface, incidence);
+    the others are None. threads: None uses every core.
 
     A bad element raises ValueError naming the argument and its index.
     """
     return _as_tuple(SunPosition, _series.sun_position(
         times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
-        atmos_refract, slope, azm_rotation, threads))
+        atmos_refract, slope, azm_rotation, columns, threads))
+
+
+def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
+                      elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
+                      temperature: Numbers = 12.0, atmos_refract: Numbers = 0.5667,
+                      slope: Optional[Numbers] = None, azm_rotation: Optional[Numbers] = None,
+                      delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
+                      columns: Optional[Sequence[str]] = None,
+                      threads: Optional[int] = None) -> SunPosition:
+    """The sun at every one of the instants ``times`` (T of them) at every site (S): the
+    columns of sun_position, each of shape (T, S), row-major (one row per instant).
+
+    latitude, longitude, elevation, pressure, temperature, atmos_refract, slope and
+    azm_rotation are the sites': each one number or a column of S. delta_ut1 and delta_t are
+    the instants': a number or a column of T (delta_t=None estimates it as sun_position does).
+    Every point has the bits sun_position gives it as a call of its own; SPA's half that
+    depends on the instant alone runs once per instant.
+
+    A bad element raises ValueError naming the argument and its own index (``times[3]``,
+    ``latitude[12]``).
+    """
+    return _as_tuple(SunPosition, _series.sun_position_grid(
+        times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
+        azm_rotation, delta_ut1, delta_t, columns, threads))
 
 
 def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
@@ -131,7 +173,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
         delta_t, atmos_refract, threads))
 
 
-def estimate_delta_t(times: Instants) -> "array.array[float]":
+def estimate_delta_t(times: Instants) -> Column:
     """TT - UT1 in seconds at each instant, from the polynomial expressions of Espenak and
     Meeus (Five Millennium Canon of Solar Eclipses, NASA/TP-2006-214141) at the decimal year
     year + (month - 0.5) / 12.

@@ -1,4 +1,5 @@
 #include "record_calendar.h"
+#include "sun_position_grid.h"
 #include "sun_positions.h"
 #include "sun_rise_transit_set.h"
 
@@ -13,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,12 +85,16 @@ struct position_table {
 struct position_columns {
     explicit position_columns(std::size_t n)
         : zenith(n), azimuth(n), julian_day(n), geometric_zenith(n), equation_of_time(n),
-          incidence(n) {}
+          incidence(n), declination(n), right_ascension(n), hour_angle(n), earth_sun_distance(n) {}
     series::position_outputs outputs() {
-        return {zenith.data(),           azimuth.data(),          julian_day.data(),
-                geometric_zenith.data(), equation_of_time.data(), incidence.data()};
+        return {zenith.data(),           azimuth.data(),
+                julian_day.data(),       geometric_zenith.data(),
+                equation_of_time.data(), incidence.data(),
+                declination.data(),      right_ascension.data(),
+                hour_angle.data(),       earth_sun_distance.data()};
     }
     std::vector<double> zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence;
+    std::vector<double> declination, right_ascension, hour_angle, earth_sun_distance;
 };
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -121,6 +128,10 @@ TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
         ASSERT_TRUE(same_bits(out.geometric_zenith[i], 90.0 - spa.e0)) << i;
         ASSERT_TRUE(same_bits(out.incidence[i], spa.incidence)) << i;
         ASSERT_TRUE(same_bits(out.equation_of_time[i], with_rts.eot)) << i;
+        ASSERT_TRUE(same_bits(out.declination[i], with_rts.delta_prime)) << i;
+        ASSERT_TRUE(same_bits(out.right_ascension[i], with_rts.alpha_prime)) << i;
+        ASSERT_TRUE(same_bits(out.hour_angle[i], with_rts.h_prime)) << i;
+        ASSERT_TRUE(same_bits(out.earth_sun_distance[i], with_rts.r)) << i;
     }
 }
 
@@ -176,6 +187,70 @@ TEST_P(SeriesThreads, StopsWhenAskedToAndJoinsItsThreads) {
         series::sun_positions(n, table.inputs(false), out.outputs(), options);
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(asked.load(), 3);
+}
+
+// A grid of the table's first `instants` times (with their delta_t) x its first `sites` sites,
+// one of them rounding-sensitive (the published procedure), against spa_calculate on each
+// point's record: every column, with the instants' halves made on any thread.
+TEST_P(SeriesThreads, GridIsSpaCalculateBitForBit) {
+    const std::size_t instants = 37, sites = 101, n = instants * sites;
+    position_table table(n);
+    std::vector<double> temperature(sites, 11.0);
+    temperature[50] = -150.0;
+    series::position_inputs in = table.inputs(true);
+    in.site.temperature =
+        series::column(temperature.data(), sizeof(double), series::column::element::float64);
+    position_columns out(n);
+    const series::series_outcome outcome =
+        series::sun_position_grid(instants, sites, in, out.outputs(), with_threads(GetParam()));
+    ASSERT_TRUE(outcome.completed);
+    ASSERT_FALSE(outcome.error) << series::point_error_message(*outcome.error,
+                                                               {"times", false, sites});
+    for (std::size_t t = 0; t < instants; ++t) {
+        for (std::size_t s = 0; s < sites; ++s) {
+            const std::size_t i = t * sites + s;
+            spa_data spa = table.record(t, SPA_ALL);
+            spa.latitude = table.latitude[s];
+            spa.longitude = table.longitude[s];
+            spa.temperature = temperature[s];
+            ASSERT_EQ(spa_calculate(&spa), 0) << t << ", " << s;
+            const std::pair<double, double> columns[] = {
+                {out.zenith[i], spa.zenith},           {out.azimuth[i], spa.azimuth},
+                {out.julian_day[i], spa.jd},           {out.geometric_zenith[i], 90.0 - spa.e0},
+                {out.equation_of_time[i], spa.eot},    {out.incidence[i], spa.incidence},
+                {out.declination[i], spa.delta_prime}, {out.right_ascension[i], spa.alpha_prime},
+                {out.hour_angle[i], spa.h_prime},      {out.earth_sun_distance[i], spa.r}};
+            for (std::size_t k = 0; k < std::size(columns); ++k) {
+                ASSERT_TRUE(same_bits(columns[k].first, columns[k].second))
+                    << "instant " << t << ", site " << s << ", column " << k;
+            }
+        }
+    }
+}
+
+// The first bad point in row-major order, named by the index of its instant or its site.
+TEST_P(SeriesThreads, GridNamesTheFirstBadPointsInstantOrSite) {
+    const std::size_t instants = 200, sites = 150;
+    struct case_ {
+        std::size_t bad_instant, bad_site;
+        const char *message;
+    };
+    for (const case_ &c : {case_{120, 149, "times[120]: not a finite number"},
+                           case_{199, 7,
+                                 "latitude[7]: Latitude Not in valid range: -90 to 90 "
+                                 "degrees, 95.000000"}}) {
+        position_table table(instants * sites);
+        table.times[c.bad_instant] = std::nan("");
+        table.latitude[c.bad_site] = 95.0;
+        if (c.bad_site == 149) {
+            table.latitude[c.bad_site] = 0.0; // only the instant is bad
+        }
+        position_columns out(instants * sites);
+        const series::series_outcome outcome = series::sun_position_grid(
+            instants, sites, table.inputs(false), out.outputs(), with_threads(GetParam()));
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(series::point_error_message(*outcome.error, {"times", false, sites}), c.message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SeriesThreads, testing::Values(1u, 2u, 3u));

@@ -1,7 +1,9 @@
 // spa_calculate_series against spa_calculate on each record, at every vector width of the
 // block sums: the same code and the same bytes in every record, over the sample inputs, counts
 // around the block sizes, invalid and rounding-sensitive records among valid ones, and the
-// reference tables. And spa_equation_of_time against the eot of SPA_ZA_RTS.
+// reference tables. spa_calculate in halves (instant, site, point) against spa_calculate on
+// the record of each pair of an instant and a site. And spa_equation_of_time against the eot
+// of SPA_ZA_RTS.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "csv_table.h"
@@ -137,6 +140,84 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<vector_width, record_set>> &p) {
         return std::string(width_name(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name;
     });
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The record of `time`'s time inputs and `site`'s site inputs.
+spa_data paired(const spa_data &time, const spa_data &site) {
+    spa_data record = site;
+    record.year = time.year;
+    record.month = time.month;
+    record.day = time.day;
+    record.hour = time.hour;
+    record.minute = time.minute;
+    record.second = time.second;
+    record.delta_ut1 = time.delta_ut1;
+    record.delta_t = time.delta_t;
+    record.timezone = time.timezone;
+    return record;
+}
+
+class Halves : public testing::TestWithParam<record_set> {};
+
+// Each record's instant with its own site and with another record's: the halves accept the
+// pair exactly when spa_calculate accepts its record, and then give its bits.
+TEST_P(Halves, GiveThePairsRecordWhatSpaCalculateGivesIt) {
+    const std::vector<spa_data> inputs = GetParam().records();
+    int mismatches = 0;
+    for (std::size_t i = 0; i < inputs.size() && mismatches < 5; ++i) {
+        for (const std::size_t j : {i, (i * 7 + 3) % inputs.size()}) {
+            spa_data record = paired(inputs[i], inputs[j]);
+            const spa_data as_given = record;
+            const int code = spa_calculate(&record);
+            spa_instant instant;
+            spa_site site;
+            const int instant_code = spa_calculate_instant(&as_given, &instant);
+            const int site_code = spa_calculate_site(&as_given, &site);
+            ASSERT_EQ(code == 0, instant_code == 0 && site_code == 0)
+                << "records " << i << ", " << j << ": code " << code;
+            if (code != 0) {
+                continue;
+            }
+            spa_point point;
+            spa_calculate_point(&instant, &site, &point);
+            const bool incidence = record.function == SPA_ZA_INC || record.function == SPA_ALL;
+            const std::pair<double, double> fields[] = {
+                {point.h, record.h},
+                {point.xi, record.xi},
+                {point.del_alpha, record.del_alpha},
+                {point.delta_prime, record.delta_prime},
+                {point.alpha_prime, record.alpha_prime},
+                {point.h_prime, record.h_prime},
+                {point.e0, record.e0},
+                {point.del_e, record.del_e},
+                {point.e, record.e},
+                {point.zenith, record.zenith},
+                {point.azimuth_astro, record.azimuth_astro},
+                {point.azimuth, record.azimuth},
+                {incidence ? point.incidence : 0.0, incidence ? record.incidence : 0.0},
+                {point.r, record.r},
+                {point.eot, spa_equation_of_time(&record)},
+                {instant.jd, record.jd},
+                {site.published != 0 ? record.nu : instant.nu, record.nu},
+                {site.published != 0 ? record.delta : instant.delta, record.delta},
+            };
+            for (std::size_t k = 0; k < std::size(fields); ++k) {
+                if (!same_bits(fields[k].first, fields[k].second)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "records " << i << ", " << j << ": field " << k << " is "
+                                  << fields[k].first << ", spa_calculate gives "
+                                  << fields[k].second;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Halves, testing::ValuesIn(record_sets),
+                         [](const testing::TestParamInfo<record_set> &p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(SpaEquationOfTime, IsTheEotOfSpaZaRts) {
     for (const spa_data &input : sample_inputs(SPA_ZA)) {

@@ -151,6 +151,79 @@ class SeriesArguments(HostileCase):
         ])
 
 
+class SeriesUnderConcurrency(HostileCase):
+    """qorv calls compute without the interpreter lock, on threads of their own."""
+
+    def test_a_buffer_written_during_the_call(self):
+        """Each point is computed from the value that was checked: a time that another thread
+        flips between two instants, or between an instant and NaN, gives one of the two
+        instants' results at every point, or the error of the NaN."""
+        self.check_cases([(label, f"""
+            import array, math, threading, qorv
+            points = 400_000
+            times = array.array("d", [1e9]) * points
+            values = [qorv.sun_position([t], 40.0, -105.0) for t in (1e9, {other}) if t == t]
+            pairs = {{(v.zenith[0], v.julian_day[0]) for v in values}}
+            done = False
+            def flip():
+                k = 0
+                while not done:
+                    times[(k * 7919) % points] = {other} if k % 2 else 1e9
+                    k += 1
+            writer = threading.Thread(target=flip)
+            writer.start()
+            outcomes = set()
+            for _ in range(3):
+                try:
+                    got = qorv.sun_position(times, 40.0, -105.0, threads=2)
+                    found = zip(got.zenith, got.julian_day)
+                    outcomes.add(all(pair in pairs for pair in found))
+                except ValueError as error:
+                    outcomes.add(str(error).endswith(": not a finite number"))
+            done = True
+            writer.join()
+            print(outcomes)
+        """, ["{True}"]) for label, other in [("two instants", "2e9"), ("NaN", "math.nan")]])
+
+    def test_fork_during_a_threaded_call(self):
+        self.check_cases([("the child computes too", """
+            import os, threading, array, qorv
+            times = array.array("d", range(0, 60 * 2_000_000, 60))
+            want = qorv.sun_position(times[:50000], 40.0, -105.0, threads=1).zenith.tobytes()
+            forked = []
+            def fork_soon():
+                pid = os.fork()
+                if pid == 0:  # the child: only this thread; compute on threads of its own
+                    got = qorv.sun_position(times[:50000], 40.0, -105.0, threads=2)
+                    os._exit(0 if got.zenith.tobytes() == want else 3)
+                forked.append(pid)
+            forker = threading.Timer(0.05, fork_soon)
+            forker.start()
+            whole = qorv.sun_position(times, 40.0, -105.0, threads=2)
+            forker.join()
+            _, status = os.waitpid(forked[0], 0)
+            print(os.waitstatus_to_exitcode(status), whole.zenith[:50000].tobytes() == want)
+        """, ["0 True"])])
+
+    def test_several_python_threads_at_once(self):
+        self.check_cases([("four callers, two threads each", """
+            import array, threading, qorv
+            times = array.array("d", (1.6e9 + 61.5 * i for i in range(100_000)))
+            want = qorv.sun_position(times, 40.0, -105.0, threads=1)
+            same = []
+            def call(k):
+                for _ in range(3):
+                    got = qorv.sun_position(times, 40.0, -105.0, threads=2)
+                    same.append(got == want)
+            callers = [threading.Thread(target=call, args=(k,)) for k in range(4)]
+            for caller in callers:
+                caller.start()
+            for caller in callers:
+                caller.join()
+            print(len(same), all(same))
+        """, ["12 True"])])
+
+
 # Every binding that takes `self`, as a call on `obj`.
 EVERY_BINDING = """
 CALLS = [lambda: obj.has_set_observatory(), lambda: obj.get_observatory(),

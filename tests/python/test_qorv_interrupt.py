@@ -9,32 +9,38 @@ PROGRAM = """
 import os, signal, sys, threading, time
 import qorv
 
-points = 20_000_000
+threads, delay, points = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
 times = memoryview(bytes(8 * points)).cast("d")  # 1970-01-01 00:00 UTC, every point
 sent = []
 
 def interrupt():
-    time.sleep(0.3)
+    time.sleep(delay)
     sent.append(time.monotonic())
     os.kill(os.getpid(), signal.SIGINT)
 
 sender = threading.Thread(target=interrupt)
-sender.start()
 try:
-    qorv.sun_position(times, 40.0, -105.0, threads=int(sys.argv[1]))
+    sender.start()
+    qorv.sun_position(times, 40.0, -105.0, threads=threads, columns=qorv.SunPosition._fields[:5]
+                      + qorv.SunPosition._fields[6:])
     print("finished")
 except KeyboardInterrupt:
     late = time.monotonic() - sent[0]
     sender.join()
-    print("interrupted", late < 5.0, len(os.listdir("/proc/self/task")))
+    print("interrupted", late < 2.0, len(os.listdir("/proc/self/task")))
 """
 
 
 class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
-        for threads in (1, 2):
-            with self.subTest(threads=threads):
-                done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads)],
+        # While computing, and while the nine output columns of 6e7 points (4 GB) are being
+        # allocated and first written.
+        for threads, delay, points in [(1, 0.3, 20_000_000), (2, 0.3, 20_000_000),
+                                       (2, 0.0, 60_000_000), (1, 0.001, 60_000_000),
+                                       (2, 0.01, 60_000_000)]:
+            with self.subTest(threads=threads, delay=delay, points=points):
+                done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads), str(delay),
+                                       str(points)],
                                       capture_output=True, text=True, env=os.environ,
                                       timeout=600)
                 self.assertEqual(done.returncode, 0, done.stderr)

@@ -19,6 +19,7 @@ from reference_tables import not_finite, rounding_sensitive, rows
 
 EPOCH_JD = 2440587.5
 SWITCH = -12219292800  # 1582-10-15 00:00 UTC
+ALL_COLUMNS = qorv.SunPosition._fields
 SITE = {"elevation": 1830.14, "pressure": 820.0, "temperature": 11.0, "delta_ut1": 0.0,
         "delta_t": 64.5, "atmos_refract": 0.5667}
 
@@ -123,10 +124,10 @@ class AgreesWithTheCalculator(unittest.TestCase):
         """Times that round to 1970-01-01 00:00 in the time of day compute as it does, with
         the estimated delta_t of January 1970."""
         hairs = [-1e-12, -2e-319, -5e-324, -0.0]
-        at_midnight = qorv.sun_position([0.0], 10.0, 20.0)
+        at_midnight = qorv.sun_position([0.0] * 4, 10.0, 20.0)
         got = qorv.sun_position(hairs, 10.0, 20.0)
         for name in ("zenith", "azimuth", "julian_day"):
-            self.assertEqual(bits(getattr(got, name)), bits(getattr(at_midnight, name) * 4))
+            self.assertEqual(bits(getattr(got, name)), bits(getattr(at_midnight, name)))
         self.assertEqual(list(qorv.estimate_delta_t(hairs)), list(qorv.estimate_delta_t([0.0])) * 4)
 
     def test_the_threads_asked_for_are_the_threads_that_run(self):
@@ -164,23 +165,132 @@ class AgreesWithTheCalculator(unittest.TestCase):
     def test_same_bits_on_any_number_of_threads(self):
         times = array.array("d", (1.6e9 + 61.5 * i for i in range(50000)))
         results = [qorv.sun_position(times, 40.0, -105.0, slope=30.0, azm_rotation=10.0,
-                                     threads=threads) for threads in (1, 2, None, 10**30)]
+                                     columns=qorv.SunPosition._fields, threads=threads)
+                   for threads in (1, 2, None, 10**30)]
         for result in results[1:]:
             for name in qorv.SunPosition._fields:
                 self.assertEqual(bits(getattr(result, name)), bits(getattr(results[0], name)))
 
 
 class Columns(unittest.TestCase):
-    def test_flat_float64_columns(self):
+    def test_default_columns(self):
         result = qorv.sun_position([1e9, 2e9], 40.0, -105.0, slope=30.0, azm_rotation=0.0)
         for name in qorv.SunPosition._fields:
             column = getattr(result, name)
             with self.subTest(name):
-                self.assertIsInstance(column, array.array)
+                if name in ALL_COLUMNS[6:]:
+                    self.assertIsNone(column)
+                    continue
+                self.assertIsInstance(column, qorv.Column)
                 self.assertEqual(memoryview(column).format, "d")
                 self.assertEqual(len(column), 2)
                 self.assertTrue(all(isinstance(value, float) for value in list(column)))
         self.assertIsNone(qorv.sun_position([1e9], 40.0, -105.0).incidence)
+
+    def test_subsets_are_the_full_calls_columns(self):
+        times = array.array("d", (1.6e9 + 977.3 * i for i in range(3000)))
+        full = qorv.sun_position(times, 40.0, -105.0, slope=30.0, azm_rotation=10.0,
+                                 columns=ALL_COLUMNS)
+        for subset in [("zenith", "azimuth"), ("earth_sun_distance",), ("hour_angle", "zenith"),
+                       ("incidence", "declination", "right_ascension"), ()]:
+            with self.subTest(subset):
+                got = qorv.sun_position(times, 40.0, -105.0, slope=30.0, azm_rotation=10.0,
+                                        columns=list(subset))
+                for name in ALL_COLUMNS:
+                    if name in subset:
+                        self.assertEqual(bits(getattr(got, name)), bits(getattr(full, name)))
+                    else:
+                        self.assertIsNone(getattr(got, name))
+
+    def test_new_columns_are_spa_quantities(self):
+        """Against what they are in SPA's terms: the declination and hour angle give the
+        geometric elevation, the right ascension is the hour angle's complement, and the
+        radius vector is about 1 AU, farthest in early July."""
+        times = [1719792000.0 + 86400.0 * 30 * i for i in range(12)]  # 2024-07-01 onwards
+        got = qorv.sun_position(times, 40.0, -105.0,
+                                columns=[name for name in ALL_COLUMNS if name != "incidence"])
+        rad = math.radians
+        for i in range(len(times)):
+            with self.subTest(i=i):
+                sin_elevation = (math.sin(rad(40.0)) * math.sin(rad(got.declination[i]))
+                                 + math.cos(rad(40.0)) * math.cos(rad(got.declination[i]))
+                                 * math.cos(rad(got.hour_angle[i])))
+                self.assertAlmostEqual(90.0 - math.degrees(math.asin(sin_elevation)),
+                                       got.geometric_zenith[i], delta=1e-9)
+                self.assertTrue(0.98 < got.earth_sun_distance[i] < 1.02)
+        self.assertEqual(max(range(12), key=lambda i: got.earth_sun_distance[i]), 0)
+
+    def test_bad_column_names(self):
+        for columns, error, message in [
+                (["zenith", "elevation"], ValueError, "no column 'elevation'; the columns are "
+                 "zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence, "
+                 "declination, right_ascension, hour_angle, earth_sun_distance"),
+                (["incidence"], ValueError, "the incidence column needs slope and azm_rotation"),
+                ("zenith", TypeError, "columns must be None or a sequence"),
+                ([1], TypeError, "columns must name each column by a str")]:
+            with self.subTest(columns):
+                with self.assertRaises(error) as raised:
+                    qorv.sun_position([1e9], 40.0, 0.0, columns=columns)
+                self.assertEqual(str(raised.exception), message) if error is ValueError \
+                    else self.assertIn(message, str(raised.exception))
+
+
+class ColumnType(unittest.TestCase):
+    def test_buffer(self):
+        for label, column, shape, fmt in [
+                ("float64", qorv.sun_position([1e9, 2e9, 3e9], 40.0, 0.0).zenith, (3,), "d"),
+                ("int8", qorv.sun_rise_transit_set(["2024-06-21"] * 2, 78.0, 15.0).polar,
+                 (2,), "b"),
+                ("empty", qorv.sun_position([], 40.0, 0.0).azimuth, (0,), "d")]:
+            with self.subTest(label):
+                view = memoryview(column)
+                self.assertEqual((view.shape, view.format, view.ndim), (shape, fmt, 1))
+                self.assertEqual(view.strides, (view.itemsize,))
+                self.assertTrue(view.c_contiguous)
+                self.assertFalse(view.readonly)
+                self.assertEqual(column.shape, shape)
+                if len(column):
+                    view[0] = 1  # no copy: the column sees what is written through the view
+                    self.assertEqual(column[0], 1)
+                    self.assertEqual(memoryview(column)[0], 1)
+
+    def test_sequence(self):
+        column = qorv.sun_position([1e9, 2e9, 3e9, 4e9], 40.0, 0.0).zenith
+        values = column.tolist()
+        self.assertEqual(len(values), 4)
+        self.assertTrue(all(type(value) is float for value in values))
+        self.assertEqual(list(column), values)
+        self.assertEqual([column[i] for i in range(-4, 4)], values + values)
+        self.assertEqual(column[1:3].tolist(), values[1:3])
+        self.assertEqual(column[::-2].tolist(), values[::-2])
+        self.assertEqual(column[5:].tolist(), [])
+        self.assertEqual(column, values)
+        self.assertEqual(column, tuple(values))
+        self.assertEqual(column, qorv.sun_position([1e9, 2e9, 3e9, 4e9], 40.0, 0.0).zenith)
+        self.assertNotEqual(column, column[1:])
+        self.assertEqual(column.tobytes(), array.array("d", values).tobytes())
+        for index, error in [(4, IndexError), (-5, IndexError), ("0", TypeError),
+                             (1.0, TypeError), ((0, 0), TypeError)]:
+            with self.subTest(index=index):
+                with self.assertRaises(error):
+                    column[index]
+
+    def test_pickles(self):
+        for label, column in [
+                ("float64", qorv.sun_position([1e9, 2e9], 40.0, -105.0).zenith),
+                ("int8", qorv.sun_rise_transit_set(["2024-06-21"], 78.0, 15.0).polar),
+                ("empty", qorv.sun_position([], 40.0, 0.0).zenith)]:
+            for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+                with self.subTest(label, protocol=protocol):
+                    back = pickle.loads(pickle.dumps(column, protocol))
+                    self.assertIsInstance(back, qorv.Column)
+                    self.assertEqual(back.tobytes(), column.tobytes())
+                    self.assertEqual(memoryview(back).format, memoryview(column).format)
+                    self.assertEqual(back.shape, column.shape)
+        for arguments in [("d", (3,), b"\0" * 8), ("f", (1,), b"\0" * 4), ("d", (), b"")]:
+            with self.subTest(arguments=arguments):
+                with self.assertRaises(ValueError):
+                    qorv.Column(*arguments)
 
     def test_empty_input_gives_empty_columns(self):
         result = qorv.sun_position([], 40.0, -105.0)

@@ -110,7 +110,7 @@ class Arguments(unittest.TestCase):
         got = qorv.sun_rise_transit_set(["2024-01-01", "0500-03-01"], [40.0, 30.0], 0.0)
         self.assertEqual(len(got.sunrise), 2)
         self.assertEqual(memoryview(got.sunrise).format, "d")
-        self.assertEqual(got.polar.typecode, "b")
+        self.assertEqual(memoryview(got.polar).format, "b")
         self.assertEqual(len(qorv.sun_rise_transit_set([], 40.0, 0.0).transit), 0)
 
     def test_errors(self):

@@ -25,12 +25,14 @@ class SeriesStub(unittest.TestCase):
             stub = {node.name: [a.arg for a in node.args.args]
                     for node in ast.parse(f.read()).body if isinstance(node, ast.FunctionDef)}
         runtime = {name: runtime_parameters(value) for name, value in vars(_series).items()
-                   if not name.startswith("_") and callable(value)}
+                   if not name.startswith("_") and callable(value)
+                   and not isinstance(value, type)}
         self.assertEqual(stub, runtime)
 
     def test_package_functions_pass_every_parameter_on(self):
         """Each keyword of the public functions reaches the native function by position."""
         for public, native in ((qorv.sun_position, _series.sun_position),
+                               (qorv.sun_position_grid, _series.sun_position_grid),
                                (qorv.sun_rise_transit_set, _series.sun_rise_transit_set)):
             with self.subTest(public.__name__):
                 self.assertEqual(list(inspect.signature(public).parameters),
@@ -56,6 +58,16 @@ days = qorv.sun_rise_transit_set(["2024-06-21", datetime.date(2024, 12, 21)], 78
 polar: int = days.polar[0]
 delta_t = qorv.estimate_delta_t(memoryview(times))
 calculator: qorv.SPACalculator = qorv.SPACalculator()
+grid = qorv.sun_position_grid(times, [40.0, 41.0], -105.0, delta_t=[69.0] * len(times),
+                              columns=("zenith", "earth_sun_distance"), threads=None)
+shape: tuple[int, ...] = grid.zenith.shape
+row: qorv.Column = grid.zenith[0:1]
+point: float = grid.zenith[3, 1]
+values: list[float] = grid.zenith.tolist()[0]
+distance = grid.earth_sun_distance
+if distance is not None:
+    first: bytes = distance.tobytes()
+same: bool = grid.zenith == position.zenith
 """, "--strict")
         self.assertEqual(returncode, 0, output)
 
@@ -65,10 +77,11 @@ import qorv
 qorv.sun_position([0.0], 40.0, 0.0, temprature=5.0)
 qorv.sun_position([0.0], 40.0, 0.0, threads="2")
 qorv.sun_rise_transit_set([1.0], 40.0, 0.0)
+qorv.sun_position_grid([0.0], 40.0, 0.0, 100.0)
 """)
         self.assertEqual(returncode, 1, output)
         self.assertIn('Unexpected keyword argument "temprature"', output)
-        self.assertEqual(output.count("error:"), 3, output)
+        self.assertEqual(output.count("error:"), 4, output)
 
 
 if __name__ == "__main__":

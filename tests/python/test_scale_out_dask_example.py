@@ -1,5 +1,6 @@
 """examples/scale_out_dask.py in a child interpreter, on a small job: a LocalCluster of two
-worker processes gives the same bits as one call."""
+worker processes gives the same bits as one call, for points and for a grid split over its
+instants."""
 import os
 import subprocess
 import sys
@@ -17,7 +18,8 @@ class SmallJob(unittest.TestCase):
         lines = done.stdout.splitlines()
         self.assertEqual(lines[0], "3 sites x 288 times = 864 points in 8 partitions on 2 "
                                    "worker processes")
-        self.assertEqual(lines[-1], "zenith, azimuth: the same bits as one call")
+        self.assertEqual(lines[-1], "zenith, azimuth, and the grid's zenith (288 x 3): the same "
+                                    "bits as one call")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,134 @@
+#include "sun_position_grid.h"
+
+#include "record_inputs.h"
+
+#include "spa_series.h"
+
+#include <cmath>
+#include <vector>
+
+namespace qorv::series {
+
+namespace {
+
+// An instant's half, read once from its inputs.
+struct instant_half {
+    std::size_t index = static_cast<std::size_t>(-1);
+    bool finite = false; // the time is a finite number
+    int code = 0;        // spa_calculate_instant's
+    spa_instant half{};
+};
+
+struct site_half {
+    int code = 0; // spa_calculate_site's
+    spa_site half{};
+};
+
+void make_instant(const position_inputs &in, std::size_t t, instant_half &instant) {
+    spa_data record{};
+    const double seconds = in.times[t];
+    fill_time_inputs(in.site, t, seconds, 0.0, record);
+    instant.index = t;
+    instant.finite = std::isfinite(seconds);
+    instant.code = spa_calculate_instant(&record, &instant.half);
+}
+
+void make_site(const position_inputs &in, int function, std::size_t s, site_half &site) {
+    spa_data record{};
+    fill_site_inputs(in.site, s, record);
+    if (function == SPA_ZA_INC) {
+        record.slope = in.slope[s];
+        record.azm_rotation = in.azm_rotation[s];
+    }
+    record.function = function;
+    site.code = spa_calculate_site(&record, &site.half);
+}
+
+void write_if(double *column, std::size_t i, double value) {
+    if (column != nullptr) {
+        column[i] = value;
+    }
+}
+
+void write_point(const position_outputs &out, std::size_t i, const spa_instant &instant,
+                 const spa_point &point) {
+    write_if(out.zenith, i, point.zenith);
+    write_if(out.azimuth, i, point.azimuth);
+    write_if(out.julian_day, i, instant.jd);
+    write_if(out.geometric_zenith, i, 90.0 - point.e0);
+    write_if(out.equation_of_time, i, point.eot);
+    write_if(out.incidence, i, point.incidence);
+    write_if(out.declination, i, point.delta_prime);
+    write_if(out.right_ascension, i, point.alpha_prime);
+    write_if(out.hour_angle, i, point.h_prime);
+    write_if(out.earth_sun_distance, i, point.r);
+}
+
+} // namespace
+
+series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
+                                 const position_inputs &in, const position_outputs &out,
+                                 const run_options &options) {
+    const bool incidence = in.slope.present() && in.azm_rotation.present();
+    const int function = incidence ? SPA_ZA_INC : SPA_ZA;
+    if (instants == 0 || sites == 0) {
+        return {};
+    }
+
+    // The sites' halves first, when more than one instant uses them; with a single instant
+    // each point makes its own.
+    std::vector<site_half> site_halves(instants > 1 ? sites : 0);
+    if (!site_halves.empty()) {
+        const bool completed =
+            run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned) {
+                for (std::size_t s = begin; s < end; ++s) {
+                    make_site(in, function, s, site_halves[s]);
+                }
+                return true;
+            });
+        if (!completed) {
+            return {false, {}};
+        }
+    }
+
+    // Each thread keeps the half of the instant it is on: blocks are handed out in increasing
+    // order, so a thread meets each instant's points in one or a few runs.
+    const std::size_t count = instants * sites;
+    std::vector<instant_half> current(threads_for(count, options));
+    first_point_error error;
+    const bool completed =
+        run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
+            instant_half &instant = current[slot];
+            site_half own;
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::size_t t = i / sites;
+                const std::size_t s = i % sites;
+                if (instant.index != t) {
+                    make_instant(in, t, instant);
+                }
+                const site_half *site = &own;
+                if (site_halves.empty()) {
+                    make_site(in, function, s, own);
+                } else {
+                    site = &site_halves[s];
+                }
+                if (!instant.finite || instant.code != 0 || site->code != 0) {
+                    point_error bad{i, not_finite_time, {}};
+                    spa_record_of(&instant.half, &site->half, &bad.record);
+                    if (instant.finite) {
+                        spa_data checked = bad.record;
+                        bad.code = spa_calculate(&checked);
+                    }
+                    error.offer(bad);
+                    return false;
+                }
+                spa_point point;
+                spa_calculate_point(&instant.half, &site->half, &point);
+                write_point(out, i, instant.half, point);
+            }
+            return true;
+        });
+    return {completed, error.take()};
+}
+
+} // namespace qorv::series

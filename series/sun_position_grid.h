@@ -1,0 +1,22 @@
+// The sun's position on a grid of instants x sites: the instant's half of SPA once per
+// instant, what depends on the site alone once per site, and the observer's steps per point,
+// each point with the bits spa_calculate gives its record.
+#pragma once
+
+#include "parallel_blocks.h"
+#include "record_series.h"
+#include "sun_positions.h"
+
+#include <cstddef>
+
+namespace qorv::series {
+
+// instants x sites points, point (t, s) at index t * sites + s of each output column. Of the
+// inputs, times, site.delta_ut1 and site.delta_t are indexed by instant, the others by site.
+// A point's record is the one sun_positions makes for its time and site; on an error, the
+// outputs hold partial results and the error's index is the point's.
+series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
+                                 const position_inputs &in, const position_outputs &out,
+                                 const run_options &options);
+
+} // namespace qorv::series
