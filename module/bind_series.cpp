@@ -243,6 +243,20 @@ void add_position_columns(const std::array<bool, position_column_count> &wanted,
     }
 }
 
+// The columns, and last the instants (seconds) or days of the call's rows as it read them: the
+// index that to_pandas() gives the columns.
+py::tuple with_index(const output_columns &columns, const series_column &rows) {
+    output_columns index(rows.size());
+    double *values = index.add_float64();
+    const series::column read = rows.column();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        values[i] = read[i];
+    }
+    py::list all(columns.tuple());
+    all.append(index.tuple()[0]);
+    return py::tuple(all);
+}
+
 // Whether a surface is given for the incidence: slope and azm_rotation both, or neither.
 bool surface_given(py::handle slope, py::handle azm_rotation) {
     if (slope.is_none() != azm_rotation.is_none()) {
@@ -309,7 +323,7 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
                    return one_instant ? series::sun_position_grid(1, count, in, out, options)
                                       : series::sun_positions(count, in, out, options);
                });
-    return columns.tuple();
+    return with_index(columns, arguments.times);
 }
 
 py::tuple sun_position_grid(py::handle times, py::handle latitude, py::handle longitude,
@@ -338,7 +352,7 @@ py::tuple sun_position_grid(py::handle times, py::handle latitude, py::handle lo
                [&](const series::run_options &options) {
                    return series::sun_position_grid(instants, sites, in, out, options);
                });
-    return columns.tuple();
+    return with_index(columns, arguments.times);
 }
 
 py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle longitude,
@@ -370,7 +384,7 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
                [&](const series::run_options &options) {
                    return series::sun_rise_transit_set(count, in, out, options);
                });
-    return columns.tuple();
+    return with_index(columns, dates_column);
 }
 
 py::object estimate_delta_t(py::handle times) {
@@ -387,22 +401,24 @@ void bind_series(py::module_ &m) {
     m.def("sun_position", &sun_position,
           "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
           "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
-          "point, None where not asked for; qorv.sun_position gives them names and defaults.",
+          "point, None where not asked for, and last the times as read (seconds); "
+          "qorv.sun_position gives them names and defaults.",
           py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
           py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
           py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("columns"),
           py::arg("threads"));
     m.def("sun_position_grid", &sun_position_grid,
           "The columns of sun_position at every instant x site, each of shape (instants, "
-          "sites); qorv.sun_position_grid gives them names and defaults.",
+          "sites), and last the times as read (seconds); qorv.sun_position_grid gives them "
+          "names and defaults.",
           py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
           py::arg("pressure"), py::arg("temperature"), py::arg("atmos_refract"), py::arg("slope"),
           py::arg("azm_rotation"), py::arg("delta_ut1"), py::arg("delta_t"), py::arg("columns"),
           py::arg("threads"));
     m.def("sun_rise_transit_set", &sun_rise_transit_set,
           "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
-          "equation_of_time and polar on each day; qorv.sun_rise_transit_set gives them names "
-          "and defaults.",
+          "equation_of_time and polar on each day, and last the dates as read (days since "
+          "1970-01-01); qorv.sun_rise_transit_set gives them names and defaults.",
           py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
           py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
           py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));

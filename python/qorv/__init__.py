@@ -8,9 +8,10 @@ buffer protocol (``numpy.asarray`` without a copy). The same exact SPA as
 """
 import datetime
 import sys
-from typing import Any, NamedTuple, Optional, Protocol, Sequence, Union
+from typing import Any, NamedTuple, Optional, Protocol, Sequence, Tuple, Type, TypeVar, Union
 
 from qorv import _series
+from qorv._pandas import Frame
 from qorv._series import Column
 
 if sys.version_info < (3, 11):
@@ -40,6 +41,14 @@ Dates = Sequence[Union[datetime.date, str]]
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
 _as_tuple = tuple.__new__
+_Result = TypeVar("_Result", bound=Frame)
+
+
+def _result(kind: Type[_Result], columns: Tuple[Any, ...]) -> _Result:
+    """The result of the native function's columns, whose last is the rows' index."""
+    result: _Result = _as_tuple(kind, columns[:-1])
+    result._rows = columns[-1]
+    return result
 
 
 def _column_summary(columns: NamedTuple) -> str:
@@ -51,7 +60,7 @@ def _column_summary(columns: NamedTuple) -> str:
             f"{', '.join(name for name, _ in present)})")
 
 
-class SunPosition(NamedTuple):
+class _SunPositionColumns(NamedTuple):
     """The sun at each point; angles in degrees. A column not asked for is None (the five
     computed by default are typed as present, which they are unless ``columns=`` leaves
     them out)."""
@@ -81,7 +90,14 @@ class SunPosition(NamedTuple):
         return _column_summary(self)
 
 
-class SunRiseTransitSet(NamedTuple):
+class SunPosition(Frame, _SunPositionColumns):
+    """The sun at each point (a NamedTuple of Columns); ``to_pandas()`` gives them as a
+    DataFrame indexed by time (and site, for a grid)."""
+
+    _row_kind = "time"
+
+
+class _SunRiseTransitSetColumns(NamedTuple):
     """Sunrise, sun transit and sunset on each day."""
 
     sunrise: Column
@@ -105,6 +121,13 @@ class SunRiseTransitSet(NamedTuple):
         return _column_summary(self)
 
 
+class SunRiseTransitSet(Frame, _SunRiseTransitSetColumns):
+    """Sunrise, sun transit and sunset on each day (a NamedTuple of Columns);
+    ``to_pandas()`` gives them as a DataFrame indexed by date."""
+
+    _row_kind = "date"
+
+
 def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
                  elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
                  temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
@@ -126,7 +149,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
 
     A bad element raises ValueError naming the argument and its index.
     """
-    return _as_tuple(SunPosition, _series.sun_position(
+    return _result(SunPosition, _series.sun_position(
         times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
         atmos_refract, slope, azm_rotation, columns, threads))
 
@@ -150,7 +173,7 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     A bad element raises ValueError naming the argument and its own index (``times[3]``,
     ``latitude[12]``).
     """
-    return _as_tuple(SunPosition, _series.sun_position_grid(
+    return _result(SunPosition, _series.sun_position_grid(
         times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
         azm_rotation, delta_ut1, delta_t, columns, threads))
 
@@ -168,7 +191,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     are those of sun_position. On a day when the sun does not rise or set, the time columns
     are NaN and ``polar`` says whether it is up (+1) or down (-1) all day.
     """
-    return _as_tuple(SunRiseTransitSet, _series.sun_rise_transit_set(
+    return _result(SunRiseTransitSet, _series.sun_rise_transit_set(
         dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
         delta_t, atmos_refract, threads))
 

@@ -19,23 +19,24 @@ class Column:
     def tolist(self) -> List[Any]: ...
     def tobytes(self) -> bytes: ...
 
-_Columns10 = Tuple[Optional[Column], Optional[Column], Optional[Column], Optional[Column],
+# Ten columns, None where not asked for, and the times as read.
+_Positions = Tuple[Optional[Column], Optional[Column], Optional[Column], Optional[Column],
                    Optional[Column], Optional[Column], Optional[Column], Optional[Column],
-                   Optional[Column], Optional[Column]]
+                   Optional[Column], Optional[Column], Column]
 
 __version__: str
 
 def sun_position(times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
                  temperature: Any, delta_ut1: Any, delta_t: Any, atmos_refract: Any,
                  slope: Any, azm_rotation: Any, columns: Any, threads: Optional[int]
-                 ) -> _Columns10: ...
+                 ) -> _Positions: ...
 def sun_position_grid(times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
                       temperature: Any, atmos_refract: Any, slope: Any, azm_rotation: Any,
                       delta_ut1: Any, delta_t: Any, columns: Any, threads: Optional[int]
-                      ) -> _Columns10: ...
+                      ) -> _Positions: ...
 def sun_rise_transit_set(dates: Any, latitude: Any, longitude: Any, timezone: Any,
                          elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]
                          ) -> Tuple[Column, Column, Column, Column, Column, Column, Column,
-                                    Column]: ...
+                                    Column, Column]: ...
 def estimate_delta_t(times: Any) -> Column: ...

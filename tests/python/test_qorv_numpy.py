@@ -3,6 +3,7 @@ documentation's numpy and pandas examples as written."""
 import array
 import glob
 import os
+import pickle
 import re
 import unittest
 
@@ -93,6 +94,76 @@ class Outputs(unittest.TestCase):
                 self.assertEqual((view.dtype, view.shape), (numpy.float64, (1000,)))
                 view[7] = -1.5  # written through the array, read back from the column
                 self.assertEqual(column[7], -1.5)
+
+
+    def test_grid_columns_have_the_grids_shape(self):
+        grid = qorv.sun_position_grid(numpy.arange(1.6e9, 1.6e9 + 7 * 3600, 3600.0),
+                                      [10.0, 20.0, 30.0], 0.0)
+        for name in ("zenith", "azimuth", "julian_day"):
+            with self.subTest(name):
+                column = getattr(grid, name)
+                view = numpy.asarray(column)
+                self.assertEqual(view.shape, (7, 3))
+                self.assertTrue(view.flags.c_contiguous)
+                view[5, 2] = -1.5
+                self.assertEqual(column[5, 2], -1.5)
+
+
+class ToPandas(unittest.TestCase):
+    def test_positions_indexed_by_utc_times(self):
+        times = numpy.array([1.6e9, 1.6e9 + 0.25, 1.7e9])
+        got = qorv.sun_position(times, [10.0, 20.0, 30.0], 5.0, columns=("zenith", "azimuth"))
+        frame = got.to_pandas()
+        self.assertEqual(list(frame.columns), ["zenith", "azimuth"])
+        self.assertEqual(frame.index.name, "time")
+        self.assertEqual(str(frame.index.tz), "UTC")
+        self.assertEqual(list(frame.index), [pandas.Timestamp(t, unit="s", tz="UTC")
+                                             for t in times])
+        self.assertEqual(frame["zenith"].to_numpy().tobytes(), bits(got.zenith))
+
+    def test_one_time_for_many_sites_repeats_it(self):
+        frame = qorv.sun_position([1.6e9], numpy.linspace(-50, 50, 7), 5.0).to_pandas()
+        self.assertEqual(len(frame), 7)
+        self.assertTrue((frame.index == pandas.Timestamp(1.6e9, unit="s", tz="UTC")).all())
+        self.assertNotIn("incidence", frame.columns)
+
+    def test_grid_indexed_by_time_and_site(self):
+        times = numpy.arange(1.6e9, 1.6e9 + 5 * 3600, 3600.0)
+        grid = qorv.sun_position_grid(times, [10.0, 20.0, 30.0], [0.0, 5.0, 9.0])
+        frame = grid.to_pandas()
+        self.assertEqual(frame.index.names, ["time", "site"])
+        self.assertEqual(len(frame), 15)
+        when = pandas.Timestamp(times[3], unit="s", tz="UTC")
+        self.assertEqual(frame.loc[(when, 2), "azimuth"], grid.azimuth[3, 2])
+        self.assertEqual(frame["zenith"].to_numpy().tobytes(), bits(grid.zenith))
+
+    def test_days_indexed_by_date(self):
+        got = qorv.sun_rise_transit_set(["2024-06-21", "2024-12-21"], [40.0, 89.0], 0.0)
+        frame = got.to_pandas()
+        self.assertEqual(frame.index.name, "date")
+        self.assertIsNone(frame.index.tz)
+        self.assertEqual(list(frame.index), [pandas.Timestamp("2024-06-21"),
+                                             pandas.Timestamp("2024-12-21")])
+        self.assertEqual(list(frame["polar"]), [0, -1])
+        self.assertEqual(frame["polar"].dtype, numpy.int8)
+
+    def test_refused_where_pandas_cannot_follow(self):
+        cases = [
+            ("beyond pandas' Timestamps", qorv.sun_position([-1e10, 0.0], 10.0, 5.0),
+             "to_pandas(): time 0 is beyond pandas' Timestamps"),
+            ("rebuilt by _replace", qorv.sun_position([0.0], 10.0, 5.0)._replace(zenith=None),
+             "to_pandas(): this SunPosition holds no times"),
+        ]
+        for label, result, message in cases:
+            with self.subTest(label):
+                with self.assertRaises(ValueError) as raised:
+                    result.to_pandas()
+                self.assertTrue(str(raised.exception).startswith(message), raised.exception)
+
+    def test_a_pickled_result_keeps_its_index(self):
+        got = qorv.sun_position([1.6e9, 1.7e9], 10.0, 5.0)
+        again = pickle.loads(pickle.dumps(got))
+        self.assertTrue(again.to_pandas().equals(got.to_pandas()))
 
 
 class DocumentedExamples(unittest.TestCase):

@@ -4,6 +4,7 @@ import array
 import datetime
 import decimal
 import fractions
+import importlib.util
 import math
 import os
 import pickle
@@ -295,6 +296,12 @@ class ColumnType(unittest.TestCase):
     def test_empty_input_gives_empty_columns(self):
         result = qorv.sun_position([], 40.0, -105.0)
         self.assertEqual([len(result[i]) for i in range(5)], [0] * 5)
+
+    @unittest.skipIf(importlib.util.find_spec("pandas") is not None, "pandas is installed")
+    def test_to_pandas_without_pandas(self):
+        with self.assertRaises(ImportError) as raised:
+            qorv.sun_position([0.0], 10.0, 5.0).to_pandas()
+        self.assertIn("to_pandas() needs pandas", str(raised.exception))
 
     def test_result_pickles(self):
         result = qorv.sun_position([1e9, 2e9], 40.0, -105.0)
