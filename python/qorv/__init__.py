@@ -1,5 +1,6 @@
-"""The whole SPA over arrays: the sun's position, sunrise, transit and sunset for many points
-at once, on every core.
+"""The whole SPA over arrays: the sun's position, its events in local days (sunrise, sunset,
+the twilights, solar noon), and SPA's own sunrise, transit and sunset, for many points at
+once, on every core.
 
 Every function takes flat columns (one number for every point, or one element per point) and
 returns flat float64 columns (``array.array('d')``, shared without a copy by
@@ -13,8 +14,9 @@ from _qorv import Algorithm, SPACalculator, __version__
 
 from qorv import _series
 
-__all__ = ["Algorithm", "SPACalculator", "__version__", "SunPosition", "SunRiseTransitSet",
-           "estimate_delta_t", "sun_position", "sun_rise_transit_set"]
+__all__ = ["Algorithm", "SPACalculator", "__version__", "SunEvents", "SunPosition",
+           "SunRiseTransitSet", "estimate_delta_t", "sun_events", "sun_position",
+           "sun_rise_transit_set"]
 
 
 class ColumnLike(Protocol):
@@ -28,6 +30,8 @@ class ColumnLike(Protocol):
 Numbers = Union[float, ColumnLike]
 Instants = Union[ColumnLike, Sequence[datetime.datetime]]
 Dates = Sequence[Union[datetime.date, str]]
+# Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
+Zone = Union[Numbers, datetime.tzinfo, str]
 
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
@@ -84,6 +88,40 @@ class SunRiseTransitSet(NamedTuple):
         return _column_summary(self)
 
 
+class SunEvents(NamedTuple):
+    """The sun's events in each local day [local midnight, next local midnight): instants in
+    seconds since 1970-01-01 UTC, NaN where the local day has no such event, the first where
+    it has two."""
+
+    sunrise: "array.array[float]"
+    """The sun's centre, unrefracted, rises through the horizon."""
+    sunset: "array.array[float]"
+    """The sun's centre, unrefracted, sets through the horizon."""
+    civil_dawn: "array.array[float]"
+    """The centre rises through -6 degrees."""
+    civil_dusk: "array.array[float]"
+    """The centre sets through -6 degrees."""
+    nautical_dawn: "array.array[float]"
+    """The centre rises through -12 degrees."""
+    nautical_dusk: "array.array[float]"
+    """The centre sets through -12 degrees."""
+    astronomical_dawn: "array.array[float]"
+    """The centre rises through -18 degrees."""
+    astronomical_dusk: "array.array[float]"
+    """The centre sets through -18 degrees."""
+    solar_noon: "array.array[float]"
+    """The upper transit: topocentric hour angle 0."""
+    noon_elevation: "array.array[float]"
+    """Topocentric elevation at solar_noon, with refraction, degrees (90 - zenith)."""
+    day_length: "array.array[float]"
+    """Seconds of the local day with the centre above the horizon."""
+    polar: "array.array[int]"
+    """+1 where the centre stays above the horizon all local day, -1 below, 0 otherwise."""
+
+    def __repr__(self) -> str:
+        return _column_summary(self)
+
+
 def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
                  elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
                  temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
@@ -123,6 +161,27 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     return _as_tuple(SunRiseTransitSet, _series.sun_rise_transit_set(
         dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
         delta_t, atmos_refract, threads))
+
+
+def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone: Zone = 0.0,
+               elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
+               temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
+               delta_t: Optional[Numbers] = None, atmos_refract: Numbers = 0.5667,
+               horizon: Optional[Numbers] = None, threads: Optional[int] = None) -> SunEvents:
+    """Sunrise, sunset, the three twilights, solar noon and the day length in each local day.
+
+    dates: datetime.date or 'YYYY-MM-DD' texts. timezone says whose calendar they are: hours
+    east of UTC (a number or a column), a datetime.tzinfo, or an IANA zone name such as
+    'America/Denver'; each row's events are those in [local midnight, next local midnight)
+    there, 23 or 25 hours on a day of a change of offset. horizon: the elevation of sunrise
+    and sunset, degrees; None is SPA's -(0.26667 + atmos_refract). The other arguments are
+    those of sun_position. Each instant is a root of the topocentric elevation without
+    refraction (90 - geometric_zenith of sun_position) or, for solar noon, of the topocentric
+    hour angle.
+    """
+    return _as_tuple(SunEvents, _series.sun_events(
+        dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
+        delta_t, atmos_refract, horizon, threads))
 
 
 def estimate_delta_t(times: Instants) -> "array.array[float]":

@@ -31,7 +31,8 @@ class SeriesStub(unittest.TestCase):
     def test_package_functions_pass_every_parameter_on(self):
         """Each keyword of the public functions reaches the native function by position."""
         for public, native in ((qorv.sun_position, _series.sun_position),
-                               (qorv.sun_rise_transit_set, _series.sun_rise_transit_set)):
+                               (qorv.sun_rise_transit_set, _series.sun_rise_transit_set),
+                               (qorv.sun_events, _series.sun_events)):
             with self.subTest(public.__name__):
                 self.assertEqual(list(inspect.signature(public).parameters),
                                  runtime_parameters(native))
@@ -54,6 +55,12 @@ incidence = qorv.sun_position([datetime.datetime.now(datetime.timezone.utc)], [4
 days = qorv.sun_rise_transit_set(["2024-06-21", datetime.date(2024, 12, 21)], 78.0, 15.0,
                                  timezone=1.0)
 polar: int = days.polar[0]
+events = qorv.sun_events([datetime.date(2024, 6, 21)], 39.74, -105.18, timezone="America/Denver")
+sunrise: float = events.sunrise[0]
+events = qorv.sun_events(["2024-06-21"], [39.74], -105.18, horizon=[2.0], threads=1,
+                         timezone=datetime.timezone(datetime.timedelta(hours=-7)))
+length: float = events.day_length[0]
+events = qorv.sun_events(["2024-06-21"], 39.74, -105.18, timezone=[-7.0], delta_t=69.0)
 delta_t = qorv.estimate_delta_t(memoryview(times))
 calculator: qorv.SPACalculator = qorv.SPACalculator()
 """, "--strict")
@@ -65,10 +72,13 @@ import qorv
 qorv.sun_position([0.0], 40.0, 0.0, temprature=5.0)
 qorv.sun_position([0.0], 40.0, 0.0, threads="2")
 qorv.sun_rise_transit_set([1.0], 40.0, 0.0)
+qorv.sun_events(["2024-06-21"], 40.0, 0.0, timezone=None)
+qorv.sun_events(["2024-06-21"], 40.0, 0.0, horizont=1.0)
 """)
         self.assertEqual(returncode, 1, output)
         self.assertIn('Unexpected keyword argument "temprature"', output)
-        self.assertEqual(output.count("error:"), 3, output)
+        self.assertIn('Unexpected keyword argument "horizont"', output)
+        self.assertEqual(output.count("error:"), 5, output)
 
 
 if __name__ == "__main__":
