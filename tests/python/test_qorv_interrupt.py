@@ -1,4 +1,4 @@
-"""Ctrl-C during a long qorv call: KeyboardInterrupt soon after, and no thread left behind.
+"""Ctrl-C during a long qorv call (sun_position, sun_events): KeyboardInterrupt soon after, and no thread left behind.
 Each run is a child interpreter, which sends itself SIGINT while the call is computing."""
 import os
 import subprocess
@@ -11,6 +11,12 @@ import qorv
 
 points = 20_000_000
 times = memoryview(bytes(8 * points)).cast("d")  # 1970-01-01 00:00 UTC, every point
+days = ["2024-06-21"] * 2_000_000
+latitudes = memoryview(bytes(8 * len(days))).cast("d")
+calls = {
+    "sun_position": lambda: qorv.sun_position(times, 40.0, -105.0, threads=int(sys.argv[1])),
+    "sun_events": lambda: qorv.sun_events(days, latitudes, -105.0, threads=int(sys.argv[1])),
+}
 sent = []
 
 def interrupt():
@@ -21,7 +27,7 @@ def interrupt():
 sender = threading.Thread(target=interrupt)
 sender.start()
 try:
-    qorv.sun_position(times, 40.0, -105.0, threads=int(sys.argv[1]))
+    calls[sys.argv[2]]()
     print("finished")
 except KeyboardInterrupt:
     late = time.monotonic() - sent[0]
@@ -32,9 +38,9 @@ except KeyboardInterrupt:
 
 class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
-        for threads in (1, 2):
-            with self.subTest(threads=threads):
-                done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads)],
+        for function, threads in [(f, t) for f in ("sun_position", "sun_events") for t in (1, 2)]:
+            with self.subTest(function, threads=threads):
+                done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads), function],
                                       capture_output=True, text=True, env=os.environ,
                                       timeout=600)
                 self.assertEqual(done.returncode, 0, done.stderr)
