@@ -1,12 +1,14 @@
 """Microseconds per point of qorv.sun_position for 1, 10**3 and 10**6 points on one and two
 threads, next to the _qorv.SPACalculator loop in the same process, sun_rise_transit_set per
-day, and the SPA library's own figure from bench_spa when it is given:
+day, sun_events per site-day, and the SPA library's own figure from bench_spa when it is
+given:
 
     PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_series.py [--bench-spa build-bench/bench/bench_spa]
 
 The points are one site (Golden, Colorado) at minute steps from 2024-01-01 00:00 UTC, as an
 array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. Each figure is the best of
-a few repeats.
+a few repeats. sun_events computes every column for 3650 local days (2024-01-01 on) at the
+same site, in the zone America/Denver and at the fixed offset -7 hours.
 """
 import sys
 
@@ -36,11 +38,14 @@ CALLS = {1: 10**4, 10**3: 10**3, 10**6: 1}
 REPEATS = 5
 LOOP_POINTS = 10**4
 DAYS = 10**4
+EVENT_DAYS = 3650
 
 # The targets the figures are stated against.
 TARGET_ONE_THREAD_US = 0.40
 TARGET_TWO_THREAD_SPEED_UP = 1.8
 TARGET_SINGLE_POINT_US = 3.0
+TARGET_EVENTS_US = 20.0
+TARGET_EVENTS_SPEED_UP = 1.8
 
 
 def best_seconds(call, calls):
@@ -92,6 +97,16 @@ def rise_transit_set_us_per_day(threads):
     return seconds / DAYS * 1e6
 
 
+def sun_events_us_per_site_day(threads, timezone):
+    first = datetime.date(2024, 1, 1)
+    dates = [first + datetime.timedelta(days=day) for day in range(EVENT_DAYS)]
+    seconds = best_seconds(lambda: qorv.sun_events(
+        dates, SITE["latitude"], SITE["longitude"], timezone=timezone,
+        elevation=SITE["elevation"], pressure=SITE["pressure"], temperature=SITE["temperature"],
+        threads=threads), 1)
+    return seconds / EVENT_DAYS * 1e6
+
+
 def verdict(met):
     return "met" if met else "not met"
 
@@ -113,6 +128,12 @@ def main():
     for threads in THREADS:
         us = rise_transit_set_us_per_day(threads)
         print(f"{f'sun_rise_transit_set, {DAYS} days, threads={threads}':44s} {us:9.3f} us/day")
+    events = {}
+    for timezone in ("America/Denver", -7.0):
+        for threads in THREADS:
+            events[timezone, threads] = us = sun_events_us_per_site_day(threads, timezone)
+            label = f"sun_events, {EVENT_DAYS} days, {timezone!r}, threads={threads}"
+            print(f"{label:44s} {us:9.3f} us/site-day")
     one_thread = series[SIZES[-1], 1]
     if args.bench_spa:
         library = library_ns(args.bench_spa)
@@ -129,6 +150,14 @@ def main():
     print(f"{'SPACalculator loop / one thread':44s} {loop / one_thread:9.2f}x")
     print(f"{'N=1 us per call':44s} {single:9.3f}   target <= "
           f"{TARGET_SINGLE_POINT_US}: {verdict(single <= TARGET_SINGLE_POINT_US)}")
+    for timezone in ("America/Denver", -7.0):
+        events_one = events[timezone, 1]
+        events_speed_up = events_one / events[timezone, 2]
+        print(f"{f'sun_events us/site-day, {timezone!r}':44s} {events_one:9.3f}   target <= "
+              f"{TARGET_EVENTS_US}: {verdict(events_one <= TARGET_EVENTS_US)}")
+        print(f"{f'sun_events two-thread speed-up, {timezone!r}':44s} {events_speed_up:9.2f}x  "
+              f"target >= {TARGET_EVENTS_SPEED_UP}x: "
+              f"{verdict(events_speed_up >= TARGET_EVENTS_SPEED_UP)}")
 
 
 if __name__ == "__main__":
