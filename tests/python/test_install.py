@@ -29,8 +29,9 @@ SOURCE_DIR = os.path.abspath(os.environ.get(
     "QORV_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
 # The qorv package, as installed beside the module.
-PACKAGE_FILES = ["qorv/__init__.py", "qorv/_series.cpython-310-x86_64-linux-gnu.so",
-                 "qorv/_series.pyi", "qorv/py.typed"]
+PACKAGE_FILES = ["qorv/__init__.py", "qorv/__main__.py", "qorv/_command_line.py",
+                 "qorv/_series.cpython-310-x86_64-linux-gnu.so", "qorv/_series.pyi",
+                 "qorv/py.typed"]
 TAG = "cp310-cp310-linux_x86_64"
 
 # The worked example through both modules.

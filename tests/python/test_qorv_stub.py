@@ -63,6 +63,8 @@ length: float = events.day_length[0]
 events = qorv.sun_events(["2024-06-21"], 39.74, -105.18, timezone=[-7.0], delta_t=69.0)
 delta_t = qorv.estimate_delta_t(memoryview(times))
 calculator: qorv.SPACalculator = qorv.SPACalculator()
+from qorv import _command_line  # the package's own modules, strictly too
+status: int = _command_line.main(["events", "--help"])
 """, "--strict")
         self.assertEqual(returncode, 0, output)
 
