@@ -1,5 +1,6 @@
-"""Ctrl-C during a long qorv call (sun_position, sun_events): KeyboardInterrupt soon after, and no thread left behind.
-Each run is a child interpreter, which sends itself SIGINT while the call is computing."""
+"""Ctrl-C during a long qorv call (sun_position, sun_events): KeyboardInterrupt soon after,
+and no thread left behind. Each run is a child interpreter, which sends itself SIGINT while
+the call is computing."""
 import os
 import subprocess
 import sys
