@@ -11,6 +11,7 @@ import unittest
 import zoneinfo
 
 import qorv
+from test_readme_types import DOCUMENTS, blocks
 
 DENVER = ["--latitude", "39.74", "--longitude", "-105.18"]
 
@@ -80,6 +81,22 @@ class Position(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual([row["time"] for row in table(done)],
                          ["2024-06-21T06:00:00-06:00", "2024-06-21T07:00:00-06:00"])
+
+
+class PastedCommands(unittest.TestCase):
+    def test_the_commands_of_the_readme_and_docs(self):
+        """Each `python -m qorv` line of their sh blocks, as pasted: CSV with a header."""
+        commands = [(os.path.basename(path), line) for path in DOCUMENTS
+                    for block in blocks(path, "sh") for line in block.splitlines()
+                    if line.startswith("python -m qorv ")]
+        self.assertGreaterEqual(len(commands), 5)
+        for path, line in commands:
+            with self.subTest(path=path, command=line):
+                done = run(*line.split()[3:])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                rows = table(done)
+                self.assertGreater(len(rows), 0)
+                self.assertIn(list(rows[0])[0], ("date", "time"))
 
 
 class Usage(unittest.TestCase):
