@@ -1,15 +1,17 @@
 """Microseconds per point of qorv.sun_position for 1, 10**3 and 10**6 points on one and two
 threads, next to the _qorv.SPACalculator loop in the same process, sun_rise_transit_set per
 day, qorv.sun_position_grid over a year of hours at 1000 sites, sun_position at one instant
-over 10**6 sites, and the SPA library's own figures from bench_spa when it is given:
+over 10**6 sites, sun_events per site-day, and the SPA library's own figures from bench_spa when
+it is given:
 
     PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_series.py [--bench-spa build-bench/bench/bench_spa]
 
 The points of sun_position are one site (Golden, Colorado) at minute steps from 2024-01-01
 00:00 UTC, as an array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. The grid
 is the 8760 hours of 2024 (from 00:30 UTC) x 1000 sites spread over latitudes -60..70 and all
-longitudes, elevation 0 to 3000 m; the 10**6 sites at one instant are spread the same way. Each
-figure is the best of a few repeats.
+longitudes, elevation 0 to 3000 m; the 10**6 sites at one instant are spread the same way.
+sun_events computes every column for 3650 local days (2024-01-01 on) at the same site, in the
+zone America/Denver and at the fixed offset -7 hours. Each figure is the best of a few repeats.
 """
 import sys
 
@@ -39,6 +41,7 @@ CALLS = {1: 10**4, 10**3: 10**3, 10**6: 1}
 REPEATS = 5
 LOOP_POINTS = 10**4
 DAYS = 10**4
+EVENT_DAYS = 3650
 
 GRID_INSTANTS, GRID_SITES = 8760, 1000
 MANY_SITES = 10**6
@@ -53,6 +56,8 @@ TARGET_TEXTBOOK_RATIO = 27.0
 TARGET_GRID_TWO_COLUMNS_US = 0.030
 TARGET_GRID_DEFAULT_US = 0.050
 TARGET_MANY_SITES_US = 0.050
+TARGET_EVENTS_US = 20.0
+TARGET_EVENTS_SPEED_UP = 1.8
 
 
 def best_seconds(call, calls):
@@ -135,6 +140,16 @@ def many_sites_us_per_point(threads):
     return best / MANY_SITES * 1e6
 
 
+def sun_events_us_per_site_day(threads, timezone):
+    first = datetime.date(2024, 1, 1)
+    dates = [first + datetime.timedelta(days=day) for day in range(EVENT_DAYS)]
+    seconds = best_seconds(lambda: qorv.sun_events(
+        dates, SITE["latitude"], SITE["longitude"], timezone=timezone,
+        elevation=SITE["elevation"], pressure=SITE["pressure"], temperature=SITE["temperature"],
+        threads=threads), 1)
+    return seconds / EVENT_DAYS * 1e6
+
+
 def verdict(met):
     return "met" if met else "not met"
 
@@ -168,6 +183,12 @@ def main():
         many[threads] = us = many_sites_us_per_point(threads)
         label = f"sun_position, 1 instant x 10**6 sites, threads={threads}"
         print(f"{label:44s} {us:9.4f} us/pt")
+    events = {}
+    for timezone in ("America/Denver", -7.0):
+        for threads in THREADS:
+            events[timezone, threads] = us = sun_events_us_per_site_day(threads, timezone)
+            label = f"sun_events, {EVENT_DAYS} days, {timezone!r}, threads={threads}"
+            print(f"{label:44s} {us:9.3f} us/site-day")
     one_thread = series[SIZES[-1], 1]
     textbook = None
     if args.bench_spa:
@@ -204,6 +225,14 @@ def main():
               f"{verdict(grid_speed_up >= TARGET_TWO_THREAD_SPEED_UP)}")
     print(f"{'1 instant x 10**6 sites, one thread':44s} {many[1]:9.4f}   target <= "
           f"{TARGET_MANY_SITES_US}: {verdict(many[1] <= TARGET_MANY_SITES_US)}")
+    for timezone in ("America/Denver", -7.0):
+        events_one = events[timezone, 1]
+        events_speed_up = events_one / events[timezone, 2]
+        print(f"{f'sun_events us/site-day, {timezone!r}':44s} {events_one:9.3f}   target <= "
+              f"{TARGET_EVENTS_US}: {verdict(events_one <= TARGET_EVENTS_US)}")
+        print(f"{f'sun_events two-thread speed-up, {timezone!r}':44s} {events_speed_up:9.2f}x  "
+              f"target >= {TARGET_EVENTS_SPEED_UP}x: "
+              f"{verdict(events_speed_up >= TARGET_EVENTS_SPEED_UP)}")
 
 
 if __name__ == "__main__":

@@ -4,10 +4,12 @@
 
 #include "result_column.h"
 #include "series_column_argument.h"
+#include "series_local_days.h"
 #include "series_output_columns.h"
 
 #include "parallel_blocks.h"
 #include "point_error.h"
+#include "sun_events.h"
 #include "sun_position_grid.h"
 #include "sun_positions.h"
 #include "sun_rise_transit_set.h"
@@ -57,11 +59,10 @@ unsigned threads_argument(py::handle threads, std::size_t count,
 // Runs job(options) with the interpreter lock released once there is more than a block to
 // do; between blocks the calling thread takes the lock back briefly for pending signals, so
 // that Ctrl-C stops the run (its KeyboardInterrupt is then raised here). A bad point raises
-// ValueError.
+// ValueError. `options` gives the blocks and the points per thread.
 template <class Job>
 void run_series(std::size_t count, py::handle threads, const series::argument_names &names,
-                const Job &job) {
-    series::run_options options;
+                const Job &job, series::run_options options = {}) {
     options.threads = threads_argument(threads, count, options);
     series::series_outcome outcome;
     if (count <= options.block) {
@@ -387,6 +388,50 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     return with_index(columns, dates_column);
 }
 
+py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude,
+                     py::handle timezone, py::handle elevation, py::handle pressure,
+                     py::handle temperature, py::handle delta_ut1, py::handle delta_t,
+                     py::handle atmos_refract, py::handle horizon, py::handle threads) {
+    const series_column dates_column = series_column::dates(dates, "dates");
+    const local_day_zone zone(timezone);
+    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
+                              delta_t, atmos_refract);
+    const bool given_horizon = !horizon.is_none();
+    const series_column horizon_column =
+        series_column::numbers(given_horizon ? horizon : py::float_(0.0), "horizon");
+    std::vector<const series_column *> columns = site.with(dates_column, {&horizon_column});
+    if (zone.hours() != nullptr) {
+        columns.push_back(zone.hours());
+    }
+    const std::size_t count = point_count(columns);
+    const local_days days(dates_column, zone, count);
+
+    series::sun_event_inputs in;
+    in.day_start = days.start();
+    in.day_end = days.end();
+    in.site = site.inputs();
+    if (given_horizon) {
+        in.horizon = horizon_column.column();
+    }
+
+    output_columns columns_out(count);
+    series::sun_event_outputs out{};
+    for (double **column :
+         {&out.sunrise, &out.sunset, &out.civil_dawn, &out.civil_dusk, &out.nautical_dawn,
+          &out.nautical_dusk, &out.astronomical_dawn, &out.astronomical_dusk, &out.solar_noon,
+          &out.noon_elevation, &out.day_length}) {
+        *column = columns_out.add_float64();
+    }
+    out.polar = columns_out.add_int8();
+    run_series(
+        count, threads, {"dates", site.delta_t_estimated},
+        [&](const series::run_options &options) {
+            return series::sun_events(count, in, out, options);
+        },
+        series::sun_event_run_options());
+    return with_index(columns_out, dates_column);
+}
+
 py::object estimate_delta_t(py::handle times) {
     const series_column times_column = series_column::instants(times, "times");
     output_columns columns(times_column.size());
@@ -422,6 +467,14 @@ void bind_series(py::module_ &m) {
           py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
           py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
           py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
+    m.def("sun_events", &sun_events,
+          "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, nautical_dusk, "
+          "astronomical_dawn, astronomical_dusk, solar_noon, noon_elevation, day_length and "
+          "polar of each local day, and last the dates as read (days since 1970-01-01); "
+          "qorv.sun_events gives them names and defaults.",
+          py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
+          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
+          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("horizon"), py::arg("threads"));
     m.def("estimate_delta_t", &estimate_delta_t,
           "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::arg("times"));
 }

@@ -35,6 +35,14 @@ std::string point_error_message(const point_error &error, const argument_names &
     if (error.code == not_finite_time) {
         return names.time + index + ": not a finite number";
     }
+    if (error.code == invalid_horizon) {
+        return "horizon" + index + ": Horizon Not in valid range: -90 to 90 degrees, " +
+               std::to_string(error.value);
+    }
+    if (error.code == invalid_local_day) {
+        return names.time + index + ": a local day of " + std::to_string(error.value) +
+               " hours; a day of 0 to 48 hours was expected";
+    }
     std::string where;
     if (argument == nullptr) {
         where = names.time + index;

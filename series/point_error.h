@@ -12,11 +12,16 @@ namespace qorv::series {
 
 // The code of a time or date that is not a finite number.
 inline constexpr int not_finite_time = -1;
+// The code of a horizon (sun_events) outside [-90, 90] degrees or not a number.
+inline constexpr int invalid_horizon = -2;
+// The code of a local day (sun_events) that ends before it starts or lasts over 48 hours.
+inline constexpr int invalid_local_day = -3;
 
 struct point_error {
     std::size_t index;
-    int code; // spa_calculate's, or not_finite_time
+    int code; // spa_calculate's, or one of the codes above
     spa_data record;
+    double value = 0.0; // the horizon of invalid_horizon, the hours of invalid_local_day
 };
 
 // The names a series gives its arguments in messages.

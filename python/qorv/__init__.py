@@ -1,5 +1,6 @@
-"""The whole SPA over arrays: the sun's position, sunrise, transit and sunset for many points
-at once, on every core.
+"""The whole SPA over arrays: the sun's position (over points, or grids of instants x sites),
+its events in local days (sunrise, sunset, the twilights, solar noon), and SPA's own sunrise,
+transit and sunset, for many points at once, on every core.
 
 Every function takes flat columns (one number for every point, or one element per point) and
 returns ``qorv.Column`` objects: sequences of floats that share their memory through the
@@ -8,10 +9,10 @@ buffer protocol (``numpy.asarray`` without a copy). The same exact SPA as
 """
 import datetime
 import sys
-from typing import Any, NamedTuple, Optional, Protocol, Sequence, Tuple, Type, TypeVar, Union
+from typing import Any, Optional, Protocol, Sequence, Union
 
 from qorv import _series
-from qorv._pandas import Frame
+from qorv._results import SunEvents, SunPosition, SunRiseTransitSet, result
 from qorv._series import Column
 
 if sys.version_info < (3, 11):
@@ -21,9 +22,9 @@ else:
 
 __version__: str = _series.__version__
 
-__all__ = ["Algorithm", "Column", "SPACalculator", "__version__", "SunPosition",
-           "SunRiseTransitSet", "estimate_delta_t", "sun_position", "sun_position_grid",
-           "sun_rise_transit_set"]
+__all__ = ["Algorithm", "Column", "SPACalculator", "__version__", "SunEvents", "SunPosition",
+           "SunRiseTransitSet", "estimate_delta_t", "sun_events", "sun_position",
+           "sun_position_grid", "sun_rise_transit_set"]
 
 
 class ColumnLike(Protocol):
@@ -37,95 +38,8 @@ class ColumnLike(Protocol):
 Numbers = Union[float, ColumnLike]
 Instants = Union[ColumnLike, Sequence[datetime.datetime]]
 Dates = Sequence[Union[datetime.date, str]]
-
-
-# The named tuple of a tuple of columns in field order, without a Python-level __new__.
-_as_tuple = tuple.__new__
-_Result = TypeVar("_Result", bound=Frame)
-
-
-def _result(kind: Type[_Result], columns: Tuple[Any, ...]) -> _Result:
-    """The result of the native function's columns, whose last is the rows' index."""
-    result: _Result = _as_tuple(kind, columns[:-1])
-    result._rows = columns[-1]
-    return result
-
-
-def _column_summary(columns: NamedTuple) -> str:
-    present = [(name, column) for name, column in zip(columns._fields, columns)
-               if column is not None]
-    shape = present[0][1].shape if present else (0,)
-    points = " × ".join(str(n) for n in shape)
-    return (f"{type(columns).__name__}({points} points: "
-            f"{', '.join(name for name, _ in present)})")
-
-
-class _SunPositionColumns(NamedTuple):
-    """The sun at each point; angles in degrees. A column not asked for is None (the five
-    computed by default are typed as present, which they are unless ``columns=`` leaves
-    them out)."""
-
-    zenith: Column
-    """Topocentric zenith angle, with atmospheric refraction."""
-    azimuth: Column
-    """Topocentric azimuth, eastward from north, [0, 360)."""
-    julian_day: Column
-    """Julian day (UT) of the instant."""
-    geometric_zenith: Column
-    """Topocentric zenith angle without refraction."""
-    equation_of_time: Column
-    """Equation of time, minutes."""
-    incidence: Optional[Column]
-    """Incidence angle on the surface given by slope and azm_rotation; None without them."""
-    declination: Optional[Column]
-    """Topocentric declination."""
-    right_ascension: Optional[Column]
-    """Topocentric right ascension, as SPA leaves it (not reduced to [0, 360))."""
-    hour_angle: Optional[Column]
-    """Topocentric local hour angle, as SPA leaves it (not reduced to [0, 360))."""
-    earth_sun_distance: Optional[Column]
-    """The earth's radius vector, astronomical units."""
-
-    def __repr__(self) -> str:
-        return _column_summary(self)
-
-
-class SunPosition(Frame, _SunPositionColumns):
-    """The sun at each point (a NamedTuple of Columns); ``to_pandas()`` gives them as a
-    DataFrame indexed by time (and site, for a grid)."""
-
-    _row_kind = "time"
-
-
-class _SunRiseTransitSetColumns(NamedTuple):
-    """Sunrise, sun transit and sunset on each day."""
-
-    sunrise: Column
-    """Local standard time at the timezone, fractional hours; NaN on a polar day."""
-    transit: Column
-    """Local standard time at the timezone, fractional hours; NaN on a polar day."""
-    sunset: Column
-    """Local standard time at the timezone, fractional hours; NaN on a polar day."""
-    sunrise_utc: Column
-    """The sunrise as seconds since 1970-01-01 UTC; NaN on a polar day."""
-    transit_utc: Column
-    """The transit as seconds since 1970-01-01 UTC; NaN on a polar day."""
-    sunset_utc: Column
-    """The sunset as seconds since 1970-01-01 UTC; NaN on a polar day."""
-    equation_of_time: Column
-    """Equation of time at the day's local midnight, minutes."""
-    polar: Column
-    """+1 where the sun is up all day, -1 where it is down all day, 0 otherwise (format 'b')."""
-
-    def __repr__(self) -> str:
-        return _column_summary(self)
-
-
-class SunRiseTransitSet(Frame, _SunRiseTransitSetColumns):
-    """Sunrise, sun transit and sunset on each day (a NamedTuple of Columns);
-    ``to_pandas()`` gives them as a DataFrame indexed by date."""
-
-    _row_kind = "date"
+# Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
+Zone = Union[Numbers, datetime.tzinfo, str]
 
 
 def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
@@ -137,19 +51,85 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
                  threads: Optional[int] = None) -> SunPosition:
     """The sun's topocentric position at each of the instants ``times``.
 
-    times: seconds since 1970-01-01 UTC (float64 or int64), or aware datetimes.
-    latitude, longitude: degrees, north and east positive. elevation: metres. pressure:
-    millibars. temperature: degrees Celsius. delta_ut1: UT1 - UTC, seconds. delta_t: TT - UT1,
-    seconds; None estimates it for each instant (estimate_delta_t). atmos_refract: refraction
-    at sunrise and sunset, degrees. slope, azm_rotation: a surface's tilt and its azimuth from
-    south (west positive), degrees, for the incidence column. Each is one number for every
-    point or one element per point. columns: the names of the columns to compute (None: zenith,
-    azimuth, julian_day, geometric_zenith, equation_of_time and, with a surface, incidence);
-    the others are None. threads: None uses every core.
+    Parameters
+    ----------
+    times : column of seconds, or sequence of aware datetime.datetime
+        Instants, seconds since 1970-01-01 UTC (POSIX time, float64 or int64), or aware
+        datetimes (a naive one is refused).
+    latitude, longitude : float or column
+        Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
+        positive, -180 to 180.
+    elevation : float or column, default 0.0
+        Observer's elevation above sea level, metres, -6500000 or higher.
+    pressure : float or column, default 1013.25
+        Annual mean local pressure, millibars, 0 to 5000 (refraction).
+    temperature : float or column, default 12.0
+        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
+    delta_ut1 : float or column, default 0.0
+        UT1 - UTC, seconds, between -1 and 1 (exclusive).
+    delta_t : float or column or None, default None
+        TT - UT1, seconds, -8000 to 8000; None estimates it for each instant as
+        `estimate_delta_t` does.
+    atmos_refract : float or column, default 0.5667
+        Atmospheric refraction at sunrise and sunset, degrees, -5 to 5.
+    slope, azm_rotation : float or column, optional
+        A surface's tilt from horizontal and its azimuth from south (west positive),
+        degrees, -360 to 360, for the ``incidence`` column; both or neither.
+    columns : sequence of str or None, default None
+        The names of the columns to compute; the others are not allocated and are None in
+        the result. None computes ``zenith``, ``azimuth``, ``julian_day``,
+        ``geometric_zenith``, ``equation_of_time`` and, with a surface, ``incidence``; also
+        available are ``declination``, ``right_ascension``, ``hour_angle`` and
+        ``earth_sun_distance``.
+    threads : int or None, default None
+        Threads to compute on, the calling one included; None uses every core the process
+        may run on. The results are the same bits whatever the number.
 
-    A bad element raises ValueError naming the argument and its index.
+    Returns
+    -------
+    SunPosition
+        One element per point of``qorv.Column`` objects, None where not asked for: ``zenith`` (topocentric,
+        with refraction, degrees), ``azimuth`` (eastward from north, [0, 360), degrees),
+        ``julian_day`` (UT1), ``geometric_zenith`` (without refraction, degrees),
+        ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a surface),
+        ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric, degrees; the
+        last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius vector,
+        AU). ``to_pandas()`` gives them as a DataFrame indexed by
+        the times (tz-aware UTC).
+
+    Raises
+    ------
+    ValueError
+        A value out of its range, naming the argument and its index (``latitude[12]:
+        Latitude Not in valid range: -90 to 90 degrees, 95.000000``); columns of different
+        lengths; a naive datetime; an unknown column name.
+    TypeError
+        An argument of another kind, or a buffer of another element type.
+
+    Notes
+    -----
+    NREL's Solar Position Algorithm (Reda and Andreas, 2004), the same bits as
+    ``_qorv.SPACalculator`` at timezone 0, with an uncertainty of +-0.0003 degrees over the
+    years -2000 to 6000. Each instant's record reads its UTC fields in the calendar SPA reads:
+    Julian before 1582-10-15, Gregorian from then on.
+
+    Every argument but the first is one number for every point, or a column with one
+    element per point (a list or tuple of numbers, or a 1-D float64 or int64 buffer such
+    as ``array.array('d')`` or a numpy array, read in place); a column of one element
+    stands for every point too. Where one instant (with one ``delta_t`` and ``delta_ut1``)
+    stands for many sites, SPA's half that depends on the instant alone runs once.
+
+    Examples
+    --------
+    >>> import datetime
+    >>> import qorv
+    >>> when = datetime.datetime(2003, 10, 17, 19, 30, 30, tzinfo=datetime.timezone.utc)
+    >>> sun = qorv.sun_position([when], 39.742476, -105.1786, elevation=1830.14,
+    ...                         pressure=820.0, temperature=11.0, delta_t=67.0)
+    >>> round(sun.zenith[0], 6), round(sun.azimuth[0], 6)
+    (50.111622, 194.340241)
     """
-    return _result(SunPosition, _series.sun_position(
+    return result(SunPosition, _series.sun_position(
         times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
         atmos_refract, slope, azm_rotation, columns, threads))
 
@@ -161,19 +141,80 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
                       delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
                       columns: Optional[Sequence[str]] = None,
                       threads: Optional[int] = None) -> SunPosition:
-    """The sun at every one of the instants ``times`` (T of them) at every site (S): the
-    columns of sun_position, each of shape (T, S), row-major (one row per instant).
+    """The sun at every one of T instants at every one of S sites.
 
-    latitude, longitude, elevation, pressure, temperature, atmos_refract, slope and
-    azm_rotation are the sites': each one number or a column of S. delta_ut1 and delta_t are
-    the instants': a number or a column of T (delta_t=None estimates it as sun_position does).
-    Every point has the bits sun_position gives it as a call of its own; SPA's half that
-    depends on the instant alone runs once per instant.
+    Parameters
+    ----------
+    times : column of seconds, or sequence of aware datetime.datetime
+        The T instants, as `sun_position` takes them.
+    latitude, longitude : float or column
+        The sites' latitudes, degrees north positive, -90 to 90, and longitudes, degrees
+        east positive, -180 to 180: each one number or a column of S.
+    elevation : float or column, default 0.0
+        The sites' elevations above sea level, metres, -6500000 or higher.
+    pressure : float or column, default 1013.25
+        The sites' annual mean pressure, millibars, 0 to 5000 (refraction).
+    temperature : float or column, default 12.0
+        The sites' annual mean temperature, degrees Celsius, above -273 up to 6000.
+    atmos_refract : float or column, default 0.5667
+        The sites' refraction at sunrise and sunset, degrees, -5 to 5.
+    slope, azm_rotation : float or column, optional
+        The sites' surfaces, as in `sun_position`; both or neither.
+    delta_ut1 : float or column, default 0.0
+        The instants' UT1 - UTC, seconds, between -1 and 1 (exclusive): a number or a column
+        of T.
+    delta_t : float or column or None, default None
+        The instants' TT - UT1, seconds, -8000 to 8000, a number or a column of T; None
+        estimates it for each instant as `estimate_delta_t` does.
+    columns : sequence of str or None, default None
+        The names of the columns to compute; the others are not allocated and are None in
+        the result. None computes ``zenith``, ``azimuth``, ``julian_day``,
+        ``geometric_zenith``, ``equation_of_time`` and, with a surface, ``incidence``; also
+        available are ``declination``, ``right_ascension``, ``hour_angle`` and
+        ``earth_sun_distance``.
+    threads : int or None, default None
+        Threads to compute on, the calling one included; None uses every core the process
+        may run on. The results are the same bits whatever the number.
 
-    A bad element raises ValueError naming the argument and its own index (``times[3]``,
-    ``latitude[12]``).
+    Returns
+    -------
+    SunPosition
+        The columns of `sun_position`, each of shape (T, S), row-major (one row per instant):
+        ``qorv.Column`` objects, None where not asked for: ``zenith`` (topocentric,
+        with refraction, degrees), ``azimuth`` (eastward from north, [0, 360), degrees),
+        ``julian_day`` (UT1), ``geometric_zenith`` (without refraction, degrees),
+        ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a surface),
+        ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric, degrees; the
+        last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius vector,
+        AU). ``to_pandas()`` gives them as a DataFrame indexed by (time, site).
+
+    Raises
+    ------
+    ValueError
+        A value out of its range, naming the argument and its own index (``times[3]``,
+        ``latitude[12]``); columns of lengths other than T or S; an unknown column name.
+    TypeError
+        An argument of another kind, or a buffer of another element type.
+
+    Notes
+    -----
+    Every point has the bits `sun_position` gives it as a call of its own. SPA's half that
+    depends on the instant alone (the Julian days, the periodic sums, nutation, obliquity,
+    sidereal time, the geocentric right ascension and declination, the equation of time)
+    runs once per instant, the observer's own terms once per site.
+
+    Examples
+    --------
+    >>> import qorv
+    >>> hours = [1718928000.0 + 3600 * h for h in range(24)]       # 2024-06-21 UTC
+    >>> grid = qorv.sun_position_grid(hours, [39.74, 52.52], [-105.18, 13.40],
+    ...                               columns=("zenith", "azimuth"))
+    >>> grid.zenith.shape
+    (24, 2)
+    >>> grid.zenith[12, 1] == qorv.sun_position([hours[12]], 52.52, 13.40).zenith[0]
+    True
     """
-    return _result(SunPosition, _series.sun_position_grid(
+    return result(SunPosition, _series.sun_position_grid(
         times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
         azm_rotation, delta_ut1, delta_t, columns, threads))
 
@@ -184,26 +225,213 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
                          delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
                          atmos_refract: Numbers = 0.5667,
                          threads: Optional[int] = None) -> SunRiseTransitSet:
-    """Sunrise, sun transit and sunset on each of the calendar days ``dates``.
+    """SPA's own sunrise, sun transit and sunset on each of the calendar days ``dates``.
 
-    dates: datetime.date or 'YYYY-MM-DD' texts (proleptic Gregorian). timezone: hours east of
-    Greenwich of the local standard time the hour columns are given in. The other arguments
-    are those of sun_position. On a day when the sun does not rise or set, the time columns
-    are NaN and ``polar`` says whether it is up (+1) or down (-1) all day.
+    Parameters
+    ----------
+    dates : sequence of datetime.date or 'YYYY-MM-DD' texts
+        Calendar dates (proleptic Gregorian).
+    latitude, longitude : float or column
+        Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
+        positive, -180 to 180.
+    timezone : float or column, default 0.0
+        Hours east of UTC of the local standard time the hour columns are given in, -18
+        to 18 (no daylight saving).
+    elevation : float or column, default 0.0
+        Observer's elevation above sea level, metres, -6500000 or higher.
+    pressure : float or column, default 1013.25
+        Annual mean local pressure, millibars, 0 to 5000 (refraction).
+    temperature : float or column, default 12.0
+        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
+    delta_ut1 : float or column, default 0.0
+        UT1 - UTC, seconds, between -1 and 1 (exclusive).
+    delta_t : float or column or None, default None
+        TT - UT1, seconds, -8000 to 8000; None estimates it for each date as
+        `estimate_delta_t` does.
+    atmos_refract : float or column, default 0.5667
+        Atmospheric refraction at sunrise and sunset, degrees, -5 to 5.
+    threads : int or None, default None
+        Threads to compute on, the calling one included; None uses every core the process
+        may run on. The results are the same bits whatever the number.
+
+    Returns
+    -------
+    SunRiseTransitSet
+        One row per date: ``sunrise``, ``transit`` and ``sunset`` (local standard time at
+        ``timezone``, fractional hours in [0, 24)), ``sunrise_utc``, ``transit_utc`` and
+        ``sunset_utc`` (the same as seconds since 1970-01-01 UTC), all six NaN on a polar
+        day, ``equation_of_time`` at local midnight (minutes), and ``polar`` (+1 sun up all
+        day, -1 down all day, 0 otherwise; format 'b'), as ``qorv.Column`` objects;
+        ``to_pandas()`` gives them as a DataFrame indexed by date.
+
+    Raises
+    ------
+    ValueError
+        A date that does not exist or a value out of its range, naming the argument and its
+        index; columns of different lengths.
+    TypeError
+        An argument of another kind (a datetime.datetime among the dates).
+
+    Notes
+    -----
+    SPA's appendix procedure (A.2): the events of the date taken as a UT day, from
+    geocentric positions, within about +-30 s; far from ``timezone=0`` an event can be the
+    neighbouring local day's. `sun_events` gives every event of the local day as a root of
+    the topocentric position instead.
+
+    Every argument but the first is one number for every point, or a column with one
+    element per point (a list or tuple of numbers, or a 1-D float64 or int64 buffer such
+    as ``array.array('d')`` or a numpy array, read in place); a column of one element
+    stands for every point too.
+
+    Examples
+    --------
+    >>> import qorv
+    >>> days = qorv.sun_rise_transit_set(["2003-10-17"], 39.742476, -105.1786,
+    ...                                  timezone=-7.0, elevation=1830.14, pressure=820.0,
+    ...                                  temperature=11.0, delta_t=67.0)
+    >>> round(days.sunrise[0], 4), round(days.transit[0], 4), round(days.sunset[0], 4)
+    (6.2121, 11.768, 17.3387)
     """
-    return _result(SunRiseTransitSet, _series.sun_rise_transit_set(
+    return result(SunRiseTransitSet, _series.sun_rise_transit_set(
         dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
         delta_t, atmos_refract, threads))
 
 
-def estimate_delta_t(times: Instants) -> Column:
-    """TT - UT1 in seconds at each instant, from the polynomial expressions of Espenak and
-    Meeus (Five Millennium Canon of Solar Eclipses, NASA/TP-2006-214141) at the decimal year
-    year + (month - 0.5) / 12.
+def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone: Zone = 0.0,
+               elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
+               temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
+               delta_t: Optional[Numbers] = None, atmos_refract: Numbers = 0.5667,
+               horizon: Optional[Numbers] = None, threads: Optional[int] = None) -> SunEvents:
+    """Sunrise, sunset, the three twilights, solar noon and the day length in each local day.
 
-    They cover -1999 to +3000 (beyond, their long-term parabola); the uncertainty is about
-    0.8 u**2 seconds before 1900, u = (year - 1820) / 100 (4 s in 1600, 4 minutes at year 0,
-    20 minutes at -2000), under a second in the 20th century, and every value after 2005 is a
+    Parameters
+    ----------
+    dates : sequence of datetime.date or 'YYYY-MM-DD' texts
+        Calendar dates of the zone ``timezone`` (proleptic Gregorian).
+    latitude, longitude : float or column
+        Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
+        positive, -180 to 180.
+    timezone : float or column, datetime.tzinfo, or str, default 0.0
+        Whose calendar the dates are: hours east of UTC (-18 to 18), a tzinfo such as
+        ``zoneinfo.ZoneInfo("America/Denver")``, or an IANA zone name. Each row's events are
+        those in [local midnight, next local midnight) there.
+    elevation : float or column, default 0.0
+        Observer's elevation above sea level, metres, -6500000 or higher.
+    pressure : float or column, default 1013.25
+        Annual mean local pressure, millibars, 0 to 5000 (refraction).
+    temperature : float or column, default 12.0
+        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
+    delta_ut1 : float or column, default 0.0
+        UT1 - UTC, seconds, between -1 and 1 (exclusive).
+    delta_t : float or column or None, default None
+        TT - UT1, seconds, -8000 to 8000; None estimates it for each instant of the search
+        as `estimate_delta_t` does.
+    atmos_refract : float or column, default 0.5667
+        Atmospheric refraction at sunrise and sunset, degrees, -5 to 5.
+    horizon : float or column or None, default None
+        The elevation of the sun's centre at sunrise and sunset, degrees, -90 to 90; None is
+        SPA's h0' = -(0.26667 + atmos_refract), -0.8333 by default (the sun's radius and the
+        refraction at the horizon). Give it for an elevated or obstructed horizon.
+    threads : int or None, default None
+        Threads to compute on, the calling one included; None uses every core the process
+        may run on. The results are the same bits whatever the number.
+
+    Returns
+    -------
+    SunEvents
+        One row per date; instants in seconds since 1970-01-01 UTC, NaN where the local day
+        has no such event and the first where it has two: ``sunrise`` and ``sunset`` (the
+        centre crosses ``horizon`` rising, setting), ``civil_dawn`` and ``civil_dusk`` (-6
+        degrees), ``nautical_dawn`` and ``nautical_dusk`` (-12), ``astronomical_dawn`` and
+        ``astronomical_dusk`` (-18), ``solar_noon`` (the first upper transit, topocentric
+        hour angle 0, present on polar days and nights too), ``noon_elevation`` (90 - zenith
+        at solar_noon, with refraction, degrees), ``day_length`` (seconds of the local day
+        with the centre above ``horizon``: the whole local day on a polar day) and ``polar``
+        (+1 above ``horizon`` all local day, -1 below, 0 otherwise; format 'b'), as
+        ``qorv.Column`` objects; ``to_pandas()`` gives them as a DataFrame indexed by date.
+
+    Raises
+    ------
+    ValueError
+        An unknown zone name; a date that does not exist; a date outside the years 1 to 9999
+        with a tzinfo; a value out of its range, naming the argument and its index
+        (``horizon[3]: Horizon Not in valid range: -90 to 90 degrees, nan``); columns of
+        different lengths.
+    TypeError
+        An argument of another kind.
+
+    Notes
+    -----
+    The elevation is SPA's topocentric elevation without refraction, ``90 -
+    geometric_zenith`` of `sun_position` with the same arguments; each crossing is a root of
+    it, and solar noon a root of SPA's topocentric hour angle, to within 0.01 s (or the time
+    in which the elevation changes by 1e-6 degrees, where the sun moves slowly). On a day of a
+    change of offset the local day is 23 or 25 hours long; where the zone skips its midnight,
+    the day begins at the instant the clock jumps to.
+
+    Every argument but the first is one number for every point, or a column with one
+    element per point (a list or tuple of numbers, or a 1-D float64 or int64 buffer such
+    as ``array.array('d')`` or a numpy array, read in place); a column of one element
+    stands for every point too.
+
+    Examples
+    --------
+    >>> import datetime
+    >>> import zoneinfo
+    >>> import qorv
+    >>> denver = zoneinfo.ZoneInfo("America/Denver")
+    >>> days = qorv.sun_events(["2024-06-21", "2024-12-21"], 39.742476, -105.1786,
+    ...                        timezone=denver, elevation=1830.14)
+    >>> [datetime.datetime.fromtimestamp(t, denver).isoformat(timespec="seconds")
+    ...  for t in days.sunrise]
+    ['2024-06-21T05:33:02-06:00', '2024-12-21T07:18:32-07:00']
+    >>> [round(seconds / 3600, 3) for seconds in days.day_length]
+    [14.988, 9.354]
+    >>> svalbard = qorv.sun_events(["2024-06-21"], 78.22, 15.65, timezone="Arctic/Longyearbyen")
+    >>> svalbard.polar[0], svalbard.day_length[0], svalbard.sunrise[0]
+    (1, 86400.0, nan)
+    """
+    return result(SunEvents, _series.sun_events(
+        dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
+        delta_t, atmos_refract, horizon, threads))
+
+
+def estimate_delta_t(times: Instants) -> Column:
+    """TT - UT1 at each instant, as a call with ``delta_t=None`` estimates it.
+
+    Parameters
+    ----------
+    times : column of seconds, or sequence of aware datetime.datetime
+        Instants, as `sun_position` takes them.
+
+    Returns
+    -------
+    qorv.Column
+        Delta T in seconds, one element per instant; NaN where the time is not finite.
+
+    Raises
+    ------
+    ValueError
+        A naive datetime.
+    TypeError
+        An argument of another kind.
+
+    Notes
+    -----
+    The polynomial expressions of Espenak and Meeus (Five Millennium Canon of Solar Eclipses,
+    NASA/TP-2006-214141) at the decimal year year + (month - 0.5) / 12. They cover -1999 to
+    +3000 (beyond, their long-term parabola -20 + 32 u**2 s, u = (year - 1820) / 100); the
+    uncertainty is about 0.8 u**2 seconds before 1900 (4 s in 1600, 4 minutes at year 0, 20
+    minutes at -2000), under a second in the 20th century, and every value after 2005 is a
     prediction (about 75 s in 2025, where about 69 s was measured).
+
+    Examples
+    --------
+    >>> import datetime
+    >>> import qorv
+    >>> new_year = datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone.utc)
+    >>> round(qorv.estimate_delta_t([new_year])[0], 2)
+    63.87
     """
     return _series.estimate_delta_t(times)

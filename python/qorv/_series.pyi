@@ -39,4 +39,9 @@ def sun_rise_transit_set(dates: Any, latitude: Any, longitude: Any, timezone: An
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]
                          ) -> Tuple[Column, Column, Column, Column, Column, Column, Column,
                                     Column, Column]: ...
+def sun_events(dates: Any, latitude: Any, longitude: Any, timezone: Any, elevation: Any,
+               pressure: Any, temperature: Any, delta_ut1: Any, delta_t: Any,
+               atmos_refract: Any, horizon: Any, threads: Optional[int]
+               ) -> Tuple[Column, Column, Column, Column, Column, Column, Column, Column, Column,
+                          Column, Column, Column, Column]: ...
 def estimate_delta_t(times: Any) -> Column: ...

@@ -150,6 +150,32 @@ class SeriesArguments(HostileCase):
             """, ["BufferError: cannot resize an array that is exporting buffers"]),
         ])
 
+    def test_a_hostile_tzinfo_for_local_days(self):
+        self.check_cases([
+            ("utcoffset empties the list of dates and collects", """
+                import qorv
+                class Zone(datetime.tzinfo):
+                    def utcoffset(self, when):
+                        days.clear(); gc.collect(); return datetime.timedelta(hours=-7)
+                days = ["2024-06-21", "2024-06-23", "2024-06-25"]
+                print(len(qorv.sun_events(days, 40.0, -105.0, timezone=Zone()).sunrise), days)
+            """, ["3 []"]),
+            ("utcoffset raises, or returns what is no offset", """
+                import qorv
+                class Raising(datetime.tzinfo):
+                    def utcoffset(self, when): raise RuntimeError("no offset today")
+                class Text(datetime.tzinfo):
+                    def utcoffset(self, when): return "-07:00"
+                class Huge(datetime.tzinfo):
+                    def utcoffset(self, when): return datetime.timedelta(hours=30)
+                for zone in (Raising(), Text(), Huge()):
+                    print(attempt(lambda: qorv.sun_events(["2024-06-21"], 40.0, 0.0, timezone=zone)))
+            """, ["RuntimeError: no offset today",
+                  "TypeError: tzinfo.utcoffset() must return None or timedelta, not 'str'",
+                  "ValueError: offset must be a timedelta strictly between "
+                  "-timedelta(hours=24) and timedelta(hours=24)."]),
+        ])
+
 
 class SeriesUnderConcurrency(HostileCase):
     """qorv calls compute without the interpreter lock, on threads of their own."""

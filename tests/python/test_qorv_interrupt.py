@@ -1,5 +1,6 @@
-"""Ctrl-C during a long qorv call: KeyboardInterrupt soon after, and no thread left behind.
-Each run is a child interpreter, which sends itself SIGINT while the call is computing."""
+"""Ctrl-C during a long qorv call (sun_position, sun_events): KeyboardInterrupt soon after,
+and no thread left behind. Each run is a child interpreter, which sends itself SIGINT while
+the call is computing."""
 import os
 import subprocess
 import sys
@@ -9,8 +10,16 @@ PROGRAM = """
 import os, signal, sys, threading, time
 import qorv
 
-threads, delay, points = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
-times = memoryview(bytes(8 * points)).cast("d")  # 1970-01-01 00:00 UTC, every point
+function, threads = sys.argv[1], int(sys.argv[2])
+delay, points = float(sys.argv[3]), int(sys.argv[4])
+every_column = qorv.SunPosition._fields[:5] + qorv.SunPosition._fields[6:]
+calls = {
+    "sun_position": lambda: qorv.sun_position(
+        memoryview(bytes(8 * points)).cast("d"),  # 1970-01-01 00:00 UTC, every point
+        40.0, -105.0, threads=threads, columns=every_column),
+    "sun_events": lambda: qorv.sun_events(
+        ["2024-06-21"], memoryview(bytes(8 * points)).cast("d"), -105.0, threads=threads),
+}
 sent = []
 
 def interrupt():
@@ -21,8 +30,7 @@ def interrupt():
 sender = threading.Thread(target=interrupt)
 try:
     sender.start()
-    qorv.sun_position(times, 40.0, -105.0, threads=threads, columns=qorv.SunPosition._fields[:5]
-                      + qorv.SunPosition._fields[6:])
+    calls[function]()
     print("finished")
 except KeyboardInterrupt:
     late = time.monotonic() - sent[0]
@@ -35,12 +43,14 @@ class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
         # While computing, and while the nine output columns of 6e7 points (4 GB) are being
         # allocated and first written.
-        for threads, delay, points in [(1, 0.3, 20_000_000), (2, 0.3, 20_000_000),
-                                       (2, 0.0, 60_000_000), (1, 0.001, 60_000_000),
-                                       (2, 0.01, 60_000_000)]:
-            with self.subTest(threads=threads, delay=delay, points=points):
-                done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads), str(delay),
-                                       str(points)],
+        for function, threads, delay, points in [
+                ("sun_position", 1, 0.3, 20_000_000), ("sun_position", 2, 0.3, 20_000_000),
+                ("sun_position", 2, 0.0, 60_000_000), ("sun_position", 1, 0.001, 60_000_000),
+                ("sun_position", 2, 0.01, 60_000_000), ("sun_events", 1, 0.3, 2_000_000),
+                ("sun_events", 2, 0.3, 2_000_000)]:
+            with self.subTest(function, threads=threads, delay=delay, points=points):
+                done = subprocess.run([sys.executable, "-c", PROGRAM, function, str(threads),
+                                       str(delay), str(points)],
                                       capture_output=True, text=True, env=os.environ,
                                       timeout=600)
                 self.assertEqual(done.returncode, 0, done.stderr)

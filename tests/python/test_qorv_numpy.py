@@ -146,6 +146,11 @@ class ToPandas(unittest.TestCase):
                                              pandas.Timestamp("2024-12-21")])
         self.assertEqual(list(frame["polar"]), [0, -1])
         self.assertEqual(frame["polar"].dtype, numpy.int8)
+        events = qorv.sun_events(["2024-06-21", "2024-06-22"], 40.0, 0.0,
+                                 timezone="Europe/London").to_pandas()
+        self.assertEqual(list(events.index), [pandas.Timestamp("2024-06-21"),
+                                              pandas.Timestamp("2024-06-22")])
+        self.assertEqual(list(events.columns), list(qorv.SunEvents._fields))
 
     def test_refused_where_pandas_cannot_follow(self):
         cases = [

@@ -33,7 +33,8 @@ class SeriesStub(unittest.TestCase):
         """Each keyword of the public functions reaches the native function by position."""
         for public, native in ((qorv.sun_position, _series.sun_position),
                                (qorv.sun_position_grid, _series.sun_position_grid),
-                               (qorv.sun_rise_transit_set, _series.sun_rise_transit_set)):
+                               (qorv.sun_rise_transit_set, _series.sun_rise_transit_set),
+                               (qorv.sun_events, _series.sun_events)):
             with self.subTest(public.__name__):
                 self.assertEqual(list(inspect.signature(public).parameters),
                                  runtime_parameters(native))
@@ -56,6 +57,12 @@ incidence = qorv.sun_position([datetime.datetime.now(datetime.timezone.utc)], [4
 days = qorv.sun_rise_transit_set(["2024-06-21", datetime.date(2024, 12, 21)], 78.0, 15.0,
                                  timezone=1.0)
 polar: int = days.polar[0]
+events = qorv.sun_events([datetime.date(2024, 6, 21)], 39.74, -105.18, timezone="America/Denver")
+sunrise: float = events.sunrise[0]
+events = qorv.sun_events(["2024-06-21"], [39.74], -105.18, horizon=[2.0], threads=1,
+                         timezone=datetime.timezone(datetime.timedelta(hours=-7)))
+length: float = events.day_length[0]
+events = qorv.sun_events(["2024-06-21"], 39.74, -105.18, timezone=[-7.0], delta_t=69.0)
 delta_t = qorv.estimate_delta_t(memoryview(times))
 calculator: qorv.SPACalculator = qorv.SPACalculator()
 grid = qorv.sun_position_grid(times, [40.0, 41.0], -105.0, delta_t=[69.0] * len(times),
@@ -68,6 +75,8 @@ distance = grid.earth_sun_distance
 if distance is not None:
     first: bytes = distance.tobytes()
 same: bool = grid.zenith == position.zenith
+from qorv import _command_line  # the package's own modules, strictly too
+status: int = _command_line.main(["events", "--help"])
 """, "--strict")
         self.assertEqual(returncode, 0, output)
 
@@ -78,10 +87,13 @@ qorv.sun_position([0.0], 40.0, 0.0, temprature=5.0)
 qorv.sun_position([0.0], 40.0, 0.0, threads="2")
 qorv.sun_rise_transit_set([1.0], 40.0, 0.0)
 qorv.sun_position_grid([0.0], 40.0, 0.0, 100.0)
+qorv.sun_events(["2024-06-21"], 40.0, 0.0, timezone=None)
+qorv.sun_events(["2024-06-21"], 40.0, 0.0, horizont=1.0)
 """)
         self.assertEqual(returncode, 1, output)
         self.assertIn('Unexpected keyword argument "temprature"', output)
-        self.assertEqual(output.count("error:"), 4, output)
+        self.assertIn('Unexpected keyword argument "horizont"', output)
+        self.assertEqual(output.count("error:"), 6, output)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,51 @@
+// The local days of sun_events: for each date, the UTC instants of its local midnight and of
+// the next one. This is the one place where a date and a timezone become that window.
+#pragma once
+
+#include "column.h"
+#include "series_column_argument.h"
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace qorv {
+
+// The timezone argument: hours east of UTC (a number or a column), a datetime.tzinfo, or an
+// IANA zone name (looked up with zoneinfo).
+class local_day_zone {
+  public:
+    explicit local_day_zone(pybind11::handle zone);
+    // The hours column, for the length check of the columns; null for a tzinfo.
+    const series_column_argument *hours() const { return hours_ ? &*hours_ : nullptr; }
+
+  private:
+    friend class local_days;
+    pybind11::object tzinfo_; // a tzinfo, or None
+    std::unique_ptr<series_column_argument> hours_;
+};
+
+// [local midnight, next local midnight) of each date, seconds since 1970-01-01 UTC.
+//  - At hours east of UTC: date - hours, 24 hours long.
+//  - In a tzinfo: the first instant of the date in the zone and the first of the next date,
+//    each the local midnight with fold=0, which is the instant the clock jumps to where the
+//    zone skips its midnight; 23 or 25 hours long on a day of a change of offset.
+// Errors name the element: an hours value outside SPA's -18 to 18, a date outside the years 1
+// to 9999 that datetime (and so a tzinfo) covers, a tzinfo that gives no offset.
+class local_days {
+  public:
+    local_days(const series_column_argument &dates, const local_day_zone &zone, std::size_t count);
+    series::column start() const { return column_of(start_); }
+    series::column end() const { return column_of(end_); }
+
+  private:
+    static series::column column_of(const std::vector<double> &v) {
+        return {v.data(), v.size() == 1 ? 0 : std::ptrdiff_t{sizeof(double)},
+                series::column::element::float64};
+    }
+    std::vector<double> start_, end_;
+};
+
+} // namespace qorv

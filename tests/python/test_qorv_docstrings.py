@@ -1,0 +1,54 @@
+"""The qorv package's public functions: numpydoc docstrings with every section, each
+parameter of the signature documented, and the Examples run as doctests."""
+import doctest
+import inspect
+import re
+import unittest
+
+import qorv
+
+SECTIONS = ["Parameters", "Returns", "Raises", "Notes", "Examples"]
+FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_rise_transit_set,
+             qorv.sun_events, qorv.estimate_delta_t]
+
+
+def documented_parameters(docstring):
+    """The names of the Parameters section, each line `name[, name] : type`."""
+    section = docstring.split("Parameters\n    ----------\n")[1].split("\n\n    Returns")[0]
+    names = []
+    for line in section.splitlines():
+        found = re.match(r"    (\w[\w, ]*) :", line)
+        if found:
+            names += [name.strip() for name in found.group(1).split(",")]
+    return names
+
+
+class Docstrings(unittest.TestCase):
+    def test_every_public_function_is_listed(self):
+        public = {name for name in qorv.__all__ if inspect.isfunction(getattr(qorv, name))}
+        self.assertEqual(public, {function.__name__ for function in FUNCTIONS})
+
+    def test_sections_and_parameters(self):
+        for function in FUNCTIONS:
+            with self.subTest(function.__name__):
+                doc = function.__doc__
+                at = [doc.index(f"\n    {name}\n    {'-' * len(name)}\n") for name in SECTIONS]
+                self.assertEqual(at, sorted(at))
+                self.assertEqual(documented_parameters(doc),
+                                 list(inspect.signature(function).parameters))
+
+    def test_examples_run(self):
+        finder = doctest.DocTestFinder()
+        runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+        examples = 0
+        for function in FUNCTIONS:
+            for test in finder.find(function, function.__name__, globs={}):
+                examples += len(test.examples)
+                runner.run(test)
+        outcome = runner.summarize(verbose=False)
+        self.assertEqual(outcome.failed, 0)
+        self.assertGreater(examples, 10)
+
+
+if __name__ == "__main__":
+    unittest.main()

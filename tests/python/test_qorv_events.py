@@ -1,0 +1,206 @@
+"""qorv.sun_events: each instant a root of sun_position's own elevation in the local day of the
+zone given, the local day by zoneinfo, the arguments and their errors. (The search against an
+independent dense one, the polar circles and events seconds from midnight included, is in
+tests/cpp/test_sun_events.cpp.)"""
+import array
+import datetime
+import math
+import random
+import unittest
+import zoneinfo
+
+import qorv
+
+DENVER = zoneinfo.ZoneInfo("America/Denver")
+CROSSINGS = [("sunrise", None, 1), ("sunset", None, -1), ("civil_dawn", -6.0, 1),
+             ("civil_dusk", -6.0, -1), ("nautical_dawn", -12.0, 1),
+             ("nautical_dusk", -12.0, -1), ("astronomical_dawn", -18.0, 1),
+             ("astronomical_dusk", -18.0, -1)]
+
+
+def bits(column):
+    return column.tobytes()
+
+
+def midnight(day, zone):
+    """The first instant of the local date in the zone, by zoneinfo (fold=0)."""
+    return datetime.datetime.combine(day, datetime.time(), zone).timestamp()
+
+
+class RootsOfSunPosition(unittest.TestCase):
+    def test_every_event_is_a_root_of_the_elevation(self):
+        """At latitudes from pole to pole, the polar circles included, every instant is within
+        0.01 s of motion (or 1e-6 degrees) of the threshold on sun_position's elevation, lies
+        in its local day, and rises or sets as its column says."""
+        rng = random.Random(18)
+        latitudes = [-90.0, -89.9, -78.0, -67.0, -66.56, -61.0, -30.0, 0.0, 39.74, 61.0,
+                     65.8, 66.56, 67.2, 78.0, 89.9, 90.0]
+        days = [datetime.date(2024, 1, 1) + datetime.timedelta(days=d) for d in range(0, 366, 5)]
+        checked, failures = 0, []
+        for latitude in latitudes:
+            longitude = rng.uniform(-180.0, 180.0)
+            hours = round(longitude / 15.0)
+            got = qorv.sun_events(days, latitude, longitude, timezone=hours, elevation=300.0,
+                                  delta_t=69.0)
+            for name, threshold, direction in CROSSINGS:
+                level = -(0.26667 + 0.5667) if threshold is None else threshold
+                instants = [t for t in getattr(got, name) if not math.isnan(t)]
+                probes = [t + offset for t in instants for offset in (-0.5, 0.0, 0.5)]
+                sun = qorv.sun_position(probes, latitude, longitude, elevation=300.0,
+                                        delta_t=69.0)
+                elevation = [90.0 - z for z in sun.geometric_zenith]
+                for k, t in enumerate(instants):
+                    checked += 1
+                    before, at, after = elevation[3 * k:3 * k + 3]
+                    rate = after - before
+                    local = datetime.datetime.fromtimestamp(
+                        t, datetime.timezone(datetime.timedelta(hours=hours))).date()
+                    if abs(at - level) > max(abs(rate) * 0.01, 1e-6):
+                        failures.append(f"{latitude} {name} {t}: {at} against {level}")
+                    elif rate * direction < 0 and abs(rate) > 1e-6:
+                        failures.append(f"{latitude} {name} {t}: moves the other way")
+                    elif local not in days:
+                        failures.append(f"{latitude} {name} {t}: on {local}")
+        self.assertGreater(checked, 5000)
+        self.assertFalse(failures, "\n".join(failures[:10]))
+
+    def test_noon_elevation_is_sun_positions_at_solar_noon(self):
+        days = ["2024-03-20", "2024-06-21", "2024-12-21"]
+        for latitude in (-89.0, 0.0, 39.74, 78.0):
+            with self.subTest(latitude=latitude):
+                got = qorv.sun_events(days, latitude, -105.18, timezone=-7.0)
+                sun = qorv.sun_position(got.solar_noon, latitude, -105.18)
+                self.assertEqual(list(got.noon_elevation), [90.0 - z for z in sun.zenith])
+
+    def test_solar_noon_on_polar_days_and_nights(self):
+        got = qorv.sun_events(["2024-06-21", "2024-12-21"], 85.0, 15.0, timezone=1.0)
+        self.assertEqual(list(got.polar), [1, -1])
+        self.assertFalse(any(math.isnan(t) for t in got.solar_noon))
+        self.assertEqual(list(got.day_length), [86400.0, 0.0])
+        for name, _, _ in CROSSINGS[:2]:
+            self.assertTrue(all(math.isnan(t) for t in getattr(got, name)))
+
+    def test_same_bits_on_any_number_of_threads(self):
+        days = [datetime.date(2000, 1, 1) + datetime.timedelta(days=d) for d in range(3000)]
+        latitudes = [(-89.0 + 178.0 * (d % 97) / 96) for d in range(3000)]
+        results = [qorv.sun_events(days, latitudes, 15.0, timezone=DENVER, threads=threads)
+                   for threads in (1, 2, None, 10**30)]
+        for result in results[1:]:
+            for name in qorv.SunEvents._fields:
+                self.assertEqual(bits(getattr(result, name)), bits(getattr(results[0], name)),
+                                 name)
+
+
+class LocalDays(unittest.TestCase):
+    def test_daylight_saving_days_are_23_and_25_hours(self):
+        """A polar day there is the whole local day; a polar night none of it."""
+        days = ["2024-03-10", "2024-11-03", "2024-07-01"]
+        south = qorv.sun_events(days, -89.5, -105.0, timezone="America/Denver")
+        self.assertEqual(list(south.day_length), [82800.0, 90000.0, 0.0])
+        self.assertEqual(list(south.polar), [1, 1, -1])
+        north = qorv.sun_events(days, 89.5, -105.0, timezone="America/Denver")
+        self.assertEqual(list(north.day_length), [0.0, 0.0, 86400.0])
+
+    def test_events_lie_in_the_zones_local_day(self):
+        days = [datetime.date(2024, 1, 1) + datetime.timedelta(days=d) for d in range(366)]
+        got = qorv.sun_events(days, 39.74, -105.18, timezone=DENVER)
+        for i, day in enumerate(days):
+            start, end = midnight(day, DENVER), midnight(day + datetime.timedelta(days=1),
+                                                         DENVER)
+            for name in qorv.SunEvents._fields[:9]:
+                t = getattr(got, name)[i]
+                self.assertTrue(start <= t < end, f"{day} {name}")
+                self.assertEqual(datetime.datetime.fromtimestamp(t, DENVER).date(), day)
+
+    def test_the_forms_of_a_timezone(self):
+        """A name, a ZoneInfo, a fixed-offset tzinfo and hours are the same local day where
+        they agree on the offset; a DST day differs from the fixed offset."""
+        winter = ["2024-01-15", "2024-02-01"]
+        forms = [("name", "America/Denver"), ("ZoneInfo", DENVER),
+                 ("fixed tzinfo", datetime.timezone(datetime.timedelta(hours=-7))),
+                 ("hours", -7.0), ("hours column", [-7.0, -7.0]),
+                 ("hours buffer", array.array("d", [-7.0]))]
+        want = qorv.sun_events(winter, 39.74, -105.18, timezone=-7)
+        for label, zone in forms:
+            with self.subTest(label):
+                got = qorv.sun_events(winter, 39.74, -105.18, timezone=zone)
+                for name in qorv.SunEvents._fields:
+                    self.assertEqual(bits(getattr(got, name)), bits(getattr(want, name)), name)
+        summer_zone = qorv.sun_events(["2024-07-01"], 39.74, -105.18, timezone=DENVER)
+        summer_fixed = qorv.sun_events(["2024-07-01"], 39.74, -105.18, timezone=-7.0)
+        # the same sunrise, found in a local day that starts an hour earlier in the zone (MDT)
+        self.assertAlmostEqual(summer_zone.sunrise[0], summer_fixed.sunrise[0], delta=0.01)
+
+    def test_a_midnight_the_zone_skips(self):
+        """America/Havana went from 23:59:59 to 01:00 on 2024-03-10: the local day begins at
+        01:00 CDT and is 23 hours long."""
+        havana = zoneinfo.ZoneInfo("America/Havana")
+        polar = qorv.sun_events(["2024-03-10"], -89.5, -82.4, timezone=havana)
+        self.assertEqual(polar.day_length[0], 82800.0)
+        start = datetime.datetime(2024, 3, 10, 1, tzinfo=havana).timestamp()
+        self.assertEqual(midnight(datetime.date(2024, 3, 10), havana), start)
+
+
+class Errors(unittest.TestCase):
+    def check(self, cases):
+        for label, call, error, message in cases:
+            with self.subTest(label):
+                with self.assertRaises(error) as raised:
+                    call()
+                self.assertEqual(str(raised.exception)[:len(message)], message)
+
+    def test_bad_elements_and_arguments(self):
+        latitudes = [40.0] * 5
+        latitudes[3] = 95.0
+        self.check([
+            ("an unknown zone name", lambda: qorv.sun_events(
+                ["2024-01-01"], 40.0, 0.0, timezone="Mars/Olympus_Mons"), ValueError,
+             "timezone: no time zone named 'Mars/Olympus_Mons'"),
+            ("a malformed zone name", lambda: qorv.sun_events(
+                ["2024-01-01"], 40.0, 0.0, timezone="../etc/passwd"), ValueError,
+             "timezone: no time zone named '../etc/passwd'"),
+            ("a latitude", lambda: qorv.sun_events(["2024-01-01"] * 5, latitudes, 0.0),
+             ValueError, "latitude[3]: Latitude Not in valid range: -90 to 90 degrees, "
+             "95.000000"),
+            ("hours out of range", lambda: qorv.sun_events(
+                ["2024-01-01"] * 3, 40.0, 0.0, timezone=[0.0, 1.0, 19.0]), ValueError,
+             "timezone[2]: Timezone Not in valid range: -18 to 18 hours, 19.000000"),
+            ("a horizon", lambda: qorv.sun_events(
+                ["2024-01-01"] * 2, 40.0, 0.0, horizon=[0.0, math.nan]), ValueError,
+             "horizon[1]: Horizon Not in valid range: -90 to 90 degrees, nan"),
+            ("a date", lambda: qorv.sun_events(["2024-01-01", "2023-02-29"], 40.0, 0.0),
+             ValueError, "dates[1]: not a date of the form 'YYYY-MM-DD'"),
+            ("a year out of range", lambda: qorv.sun_events(["7000-01-01"], 40.0, 0.0),
+             ValueError, "dates[0]: Year Not in valid range: -2000 to 6000, 7000"),
+            ("a year no tzinfo covers", lambda: qorv.sun_events(
+                ["2024-01-01", "-0044-03-15"], 40.0, 0.0, timezone=DENVER), ValueError,
+             "dates[1]: a datetime.tzinfo gives offsets for the years 1 to 9999 only"),
+            ("lengths", lambda: qorv.sun_events(["2024-01-01"] * 3, [1.0, 2.0], 0.0),
+             ValueError, "latitude has 2 elements but dates has 3"),
+            ("hours of another length", lambda: qorv.sun_events(
+                ["2024-01-01"] * 3, 1.0, 0.0, timezone=[1.0, 2.0]), ValueError,
+             "timezone has 2 elements but dates has 3"),
+            ("no timezone", lambda: qorv.sun_events(["2024-01-01"], 1.0, 0.0, timezone=None),
+             TypeError, "timezone must be a number"),
+            ("a naive tzinfo", lambda: qorv.sun_events(["2024-01-01"], 1.0, 0.0,
+                                                       timezone=NoOffset()),
+             ValueError, "timezone: the tzinfo gives no UTC offset for dates[0]"),
+            ("no threads", lambda: qorv.sun_events(["2024-01-01"], 1.0, 0.0, threads=0),
+             ValueError, "threads must be None or a positive int"),
+        ])
+
+    def test_empty_and_single_columns(self):
+        self.assertEqual(len(qorv.sun_events([], 40.0, 0.0).sunrise), 0)
+        many_sites = qorv.sun_events(["2024-06-21"], [0.0, 40.0, 80.0], 0.0)
+        self.assertEqual(list(many_sites.polar), [0, 0, 1])
+        self.assertEqual(many_sites.polar.format, "b")
+        self.assertEqual(memoryview(many_sites.day_length).format, "d")
+
+
+class NoOffset(datetime.tzinfo):
+    def utcoffset(self, dt):
+        return None
+
+
+if __name__ == "__main__":
+    unittest.main()
