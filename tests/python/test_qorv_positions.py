@@ -132,8 +132,9 @@ class AgreesWithTheCalculator(unittest.TestCase):
         self.assertEqual(list(qorv.estimate_delta_t(hairs)), list(qorv.estimate_delta_t([0.0])) * 4)
 
     def test_the_threads_asked_for_are_the_threads_that_run(self):
-        """Counted from the process's own task list while a call runs."""
-        def peak_extra_threads(threads):
+        """Counted from the process's own task list while a call runs (again, up to five
+        calls, where a loaded machine kept the watcher from seeing them all)."""
+        def peak_extra_threads(threads, expected):
             baseline = len(os.listdir("/proc/self/task"))
             done = threading.Event()
             peak = [0]
@@ -146,7 +147,10 @@ class AgreesWithTheCalculator(unittest.TestCase):
             watcher = threading.Thread(target=watch)
             watcher.start()
             try:
-                qorv.sun_position(times, 40.0, -105.0, delta_t=64.0, threads=threads)
+                for _ in range(5):
+                    qorv.sun_position(times, 40.0, -105.0, delta_t=64.0, threads=threads)
+                    if peak[0] - baseline - 1 >= expected:
+                        break
             finally:
                 done.set()
                 watcher.join()
@@ -155,7 +159,7 @@ class AgreesWithTheCalculator(unittest.TestCase):
         times = array.array("d", (1.6e9 + 61.5 * i for i in range(400000)))
         for threads, extra in ((1, 0), (2, 1), (3, 2), (None, len(os.sched_getaffinity(0)) - 1)):
             with self.subTest(threads=threads):
-                self.assertEqual(peak_extra_threads(threads), extra)
+                self.assertEqual(peak_extra_threads(threads, extra), extra)
 
     def test_estimated_delta_t_is_used_when_none(self):
         times = [-50_000_000_000, 0, 1.7e9, 3e10]
