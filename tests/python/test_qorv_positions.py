@@ -133,9 +133,18 @@ class AgreesWithTheCalculator(unittest.TestCase):
 
     def test_the_threads_asked_for_are_the_threads_that_run(self):
         """Counted from the process's own task list while a call runs (again, up to five
-        calls, where a loaded machine kept the watcher from seeing them all)."""
+        calls, where a loaded machine keeps the watcher from seeing them all)."""
+        def settled_task_count():
+            """The process's threads, once none is still ending (a joined Python thread can
+            be, for a moment)."""
+            deadline = time.monotonic() + 5.0
+            while (len(os.listdir("/proc/self/task")) != threading.active_count()
+                   and time.monotonic() < deadline):
+                time.sleep(0.001)
+            return len(os.listdir("/proc/self/task"))
+
         def peak_extra_threads(threads, expected):
-            baseline = len(os.listdir("/proc/self/task"))
+            baseline = settled_task_count()
             done = threading.Event()
             peak = [0]
 
