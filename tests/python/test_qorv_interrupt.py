@@ -7,7 +7,7 @@ import sys
 import unittest
 
 PROGRAM = """
-import os, signal, sys, threading, time
+import datetime, os, signal, sys, threading, time
 import qorv
 
 points = 20_000_000
@@ -17,7 +17,12 @@ latitudes = memoryview(bytes(8 * len(days))).cast("d")
 calls = {
     "sun_position": lambda: qorv.sun_position(times, 40.0, -105.0, threads=int(sys.argv[1])),
     "sun_events": lambda: qorv.sun_events(days, latitudes, -105.0, threads=int(sys.argv[1])),
+    # each date's midnight asked of the zone (about a second for these), then the search
+    "sun_events in a zone": lambda: qorv.sun_events(
+        zone_days, 40.0, -105.0, timezone="America/Denver", threads=int(sys.argv[1])),
 }
+zone_days = ([datetime.date(1900, 1, 1) + datetime.timedelta(days=d) for d in range(1_000_000)]
+             if sys.argv[2] == "sun_events in a zone" else [])
 sent = []
 
 def interrupt():
@@ -39,7 +44,8 @@ except KeyboardInterrupt:
 
 class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
-        for function, threads in [(f, t) for f in ("sun_position", "sun_events") for t in (1, 2)]:
+        calls = ("sun_position", "sun_events", "sun_events in a zone")
+        for function, threads in [(f, t) for f in calls for t in (1, 2)]:
             with self.subTest(function, threads=threads):
                 done = subprocess.run([sys.executable, "-c", PROGRAM, str(threads), function],
                                       capture_output=True, text=True, env=os.environ,
