@@ -141,13 +141,20 @@ def many_sites_us_per_point(threads):
 
 
 def sun_events_us_per_site_day(threads, timezone):
+    """Wall-clock and process CPU microseconds per site-day, each the best of REPEATS: on a
+    machine shared with other work, CPU time equal on one and two threads says the work is
+    spread, and a speed-up below two says another process held a core."""
     first = datetime.date(2024, 1, 1)
     dates = [first + datetime.timedelta(days=day) for day in range(EVENT_DAYS)]
-    seconds = best_seconds(lambda: qorv.sun_events(
-        dates, SITE["latitude"], SITE["longitude"], timezone=timezone,
-        elevation=SITE["elevation"], pressure=SITE["pressure"], temperature=SITE["temperature"],
-        threads=threads), 1)
-    return seconds / EVENT_DAYS * 1e6
+    wall, cpu = float("inf"), float("inf")
+    for _ in range(REPEATS):
+        begin, begin_cpu = time.perf_counter(), time.process_time()
+        qorv.sun_events(dates, SITE["latitude"], SITE["longitude"], timezone=timezone,
+                        elevation=SITE["elevation"], pressure=SITE["pressure"],
+                        temperature=SITE["temperature"], threads=threads)
+        wall = min(wall, time.perf_counter() - begin)
+        cpu = min(cpu, time.process_time() - begin_cpu)
+    return wall / EVENT_DAYS * 1e6, cpu / EVENT_DAYS * 1e6
 
 
 def verdict(met):
@@ -186,9 +193,10 @@ def main():
     events = {}
     for timezone in ("America/Denver", -7.0):
         for threads in THREADS:
-            events[timezone, threads] = us = sun_events_us_per_site_day(threads, timezone)
+            us, cpu = sun_events_us_per_site_day(threads, timezone)
+            events[timezone, threads] = us
             label = f"sun_events, {EVENT_DAYS} days, {timezone!r}, threads={threads}"
-            print(f"{label:44s} {us:9.3f} us/site-day")
+            print(f"{label:44s} {us:9.3f} us/site-day ({cpu:.3f} us of CPU)")
     one_thread = series[SIZES[-1], 1]
     textbook = None
     if args.bench_spa:

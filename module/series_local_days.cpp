@@ -117,9 +117,14 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
     const std::size_t n = dates.is_single() ? 1 : count;
     start_.resize(n);
     end_.resize(n);
-    // Consecutive dates share a midnight: each is asked of the zone once.
+    // Consecutive dates share a midnight: each is asked of the zone once. A tzinfo in C
+    // (zoneinfo's) runs no bytecode, so pending signals are looked at here: Ctrl-C stops a
+    // long column of dates too.
     double previous_day = std::nan("");
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % 4096 == 4095 && PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
         const double day = days[i];
         if (day == previous_day) {
             start_[i] = start_[i - 1];

@@ -411,6 +411,9 @@ class day_search {
                 if (!crossing(model, bounds[b], bounds[b + 1], elevation, after, at)) {
                     return refused(record_, error);
                 }
+                // A root within the accepted tolerance before the next midnight may have been
+                // accepted at it: it is the last instant of this day.
+                at = std::min(at, last_instant(end));
                 double &first_of_kind = after ? up[j] : down[j];
                 if (std::isnan(first_of_kind)) {
                     first_of_kind = at;
@@ -447,7 +450,7 @@ class day_search {
             const double lo = std::max(start, guess - transit_bracket);
             const double hi = std::min(end, guess + transit_bracket);
             bool ok = true;
-            const double at = bracketed_root(lo, hi, guess, [&](double t) {
+            double at = bracketed_root(lo, hi, guess, [&](double t) {
                 if (!sun_.at(t, record_)) {
                     ok = false;
                     return probe{0.0, 1.0, true};
@@ -459,6 +462,12 @@ class day_search {
             if (!ok) {
                 return refused(record_, error);
             }
+            if (at >= end) { // as for a crossing; and noon_elevation is SPA's at that instant
+                at = last_instant(end);
+                if (!sun_.at(at, record_)) {
+                    return refused(record_, error);
+                }
+            }
             out.solar_noon[i_] = at;
             out.noon_elevation[i_] = 90.0 - record_.zenith; // record_ is the one at `at`
         }
@@ -466,6 +475,11 @@ class day_search {
     }
 
   private:
+    // The last instant before the next local midnight.
+    static double last_instant(double end) {
+        return std::nextafter(end, -std::numeric_limits<double>::infinity());
+    }
+
     static bool accepted(double residual, double rate) {
         return std::fabs(residual) <=
                std::max(accepted_seconds * std::fabs(rate), accepted_degrees);

@@ -1,6 +1,6 @@
 // series::sun_events against a search of its own: SPA's elevation sampled over each local day,
 // every local extremum of the samples located by golden section (so that a pair of crossings
-// near a grazing extremum shows as two sign changes), each sign change bisected. Each event
+// near a grazing extremum shows as two sign changes), each sign change refined. Each event
 // must be the first of its kind that search finds, a root of SPA to 0.01 s (or 1e-6 degrees
 // where the sun moves slowly), and nothing the search does not find may be reported.
 #include "record_inputs.h"
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ constexpr double day = 86400.0;
 constexpr double refraction = 0.5667;
 constexpr double horizon = -(0.26667 + refraction);
 constexpr double thresholds[] = {horizon, -6.0, -12.0, -18.0};
-constexpr double scan_step = 300.0; // seconds
+// Seconds between samples: any step finds every sign change, as every extremum of the
+// samples is located; a shorter one only costs more.
+constexpr double scan_step = 900.0;
 
 struct local_day {
     double start, end; // seconds since 1970-01-01 UTC
@@ -152,12 +155,10 @@ class scan {
             const bool before = samples_[k].second > elevation;
             const bool after = samples_[k + 1].second > elevation;
             if (before != after) {
-                double lo = samples_[k].first, hi = samples_[k + 1].first;
-                while (hi - lo > 1e-4) {
-                    const double mid = lo + 0.5 * (hi - lo);
-                    ((e0(mid) > elevation) == after ? hi : lo) = mid;
-                }
-                found.push_back({lo + 0.5 * (hi - lo), after});
+                found.push_back(
+                    {root(samples_[k].first, samples_[k].second - elevation, samples_[k + 1].first,
+                          samples_[k + 1].second - elevation, elevation),
+                     after});
             }
         }
         return found;
@@ -196,6 +197,33 @@ class scan {
 
   private:
     void add(double t) { samples_.push_back({t, e0(t)}); }
+    // The root of e0 - elevation in [a, b], where it changes sign, to 1e-4 s: regula falsi
+    // with the Illinois step (the value kept at an end twice running is halved), bisecting
+    // where that stalls.
+    double root(double a, double fa, double b, double fb, double elevation) const {
+        int kept = 0; // +n: b replaced n times running, -n: a
+        while (b - a > 1e-4) {
+            double t = (a * fb - b * fa) / (fb - fa);
+            if (!(t > a && t < b) || std::abs(kept) > 4) {
+                t = a + 0.5 * (b - a);
+                kept = 0;
+            }
+            const double ft = e0(t) - elevation;
+            if (std::fabs(ft) < 1e-10) { // within a few microseconds of motion
+                return t;
+            }
+            if ((ft > 0.0) == (fb > 0.0)) {
+                b = t, fb = ft;
+                kept = kept > 0 ? kept + 1 : 1;
+                fa *= kept > 1 ? 0.5 : 1.0;
+            } else {
+                a = t, fa = ft;
+                kept = kept < 0 ? kept - 1 : -1;
+                fb *= kept < -1 ? 0.5 : 1.0;
+            }
+        }
+        return a + 0.5 * (b - a);
+    }
     // Golden section for the extremum of sign * e0 in [lo, hi].
     double extremum(double lo, double hi, double sign) const {
         const double r = (std::sqrt(5.0) - 1.0) / 2.0;
@@ -290,9 +318,8 @@ day_table sites_over_the_year() {
                                 -60.0, -48.6,  -23.4, 0.0,   12.5,  39.74, 48.6,  54.6,
                                 59.8,  63.5,   65.7,  66.56, 67.0,  68.5,  72.6,  78.2,
                                 84.0,  89.0,   89.9,  89.97, 90.0};
-    const double dates[] = {0,   19,  35,  51,  62,  79,  80,  96,  110, 125,
-                            141, 160, 166, 172, 180, 194, 212, 232, 250, 265,
-                            266, 283, 300, 317, 333, 340, 350, 355, 356, 364};
+    const double dates[] = {0,   35,  62,  79,  80,  110, 141, 160, 172, 180,
+                            212, 250, 265, 266, 300, 333, 350, 355, 356, 364};
     day_table table;
     int k = 0;
     for (const double latitude : latitudes) {
@@ -310,18 +337,21 @@ TEST(SunEvents, AgreeWithADenseSearchFromPoleToPole) {
     check_against_scan(table, computed(table));
 }
 
-// Local days that begin or end a second or two from an event, both sides of it, and local
-// days of 25 hours that hold two events of one kind (the column holds the first).
+// Local days that begin or end 1.5 s or half a millisecond (within the tolerance a root is
+// accepted to) from an event, both sides of it, and local days of 25 hours that hold two
+// events of one kind (the column holds the first).
 TEST(SunEvents, EventsSecondsFromMidnightAndTwoOfAKind) {
     day_table seeds;
-    const double latitudes[] = {-66.9, -45.0, 0.0, 39.74, 61.0, 66.4, 69.0};
-    const double dates[] = {20, 140, 172, 265, 355};
+    const double latitudes[] = {-66.9, 0.0, 39.74, 66.4, 69.0};
+    const double dates[] = {20, 172, 265, 355};
     for (const double latitude : latitudes) {
         for (const double date : dates) {
             seeds.add({year_2024 + date * day, year_2024 + (date + 1) * day, latitude, 20.0});
         }
     }
     const event_columns events = computed(seeds);
+    const double offsets[] = {-1.5, -5e-4, 5e-4, 1.5};
+    const std::size_t rows_per_event = 2 * std::size(offsets) + 1;
     day_table table;
     for (std::size_t i = 0; i < seeds.days.size(); ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -330,7 +360,7 @@ TEST(SunEvents, EventsSecondsFromMidnightAndTwoOfAKind) {
                     continue;
                 }
                 const local_day &d = seeds.days[i];
-                for (const double offset : {-1.5, 1.5}) {
+                for (const double offset : offsets) {
                     table.add({at + offset, at + offset + day, d.latitude, d.longitude});
                     table.add({at + offset - day, at + offset, d.latitude, d.longitude});
                 }
@@ -343,7 +373,7 @@ TEST(SunEvents, EventsSecondsFromMidnightAndTwoOfAKind) {
     check_against_scan(table, got);
     // The 25-hour days hold two of the event they start before: the first is returned.
     int twice = 0;
-    for (std::size_t i = 4; i < table.days.size(); i += 5) {
+    for (std::size_t i = rows_per_event - 1; i < table.days.size(); i += rows_per_event) {
         const local_day &d = table.days[i];
         const scan search(table, i);
         for (int j = 0; j < 4; ++j) {

@@ -7,7 +7,7 @@ import sys
 import unittest
 
 PROGRAM = """
-import os, signal, sys, threading, time
+import datetime, os, signal, sys, threading, time
 import qorv
 
 function, threads = sys.argv[1], int(sys.argv[2])
@@ -19,6 +19,10 @@ calls = {
         40.0, -105.0, threads=threads, columns=every_column),
     "sun_events": lambda: qorv.sun_events(
         ["2024-06-21"], memoryview(bytes(8 * points)).cast("d"), -105.0, threads=threads),
+    # each date's midnight asked of the zone (about a second for a million), then the search
+    "sun_events in a zone": lambda: qorv.sun_events(
+        [datetime.date(1900, 1, 1) + datetime.timedelta(days=d) for d in range(points)],
+        40.0, -105.0, timezone="America/Denver", threads=threads),
 }
 sent = []
 
@@ -47,7 +51,8 @@ class CtrlC(unittest.TestCase):
                 ("sun_position", 1, 0.3, 20_000_000), ("sun_position", 2, 0.3, 20_000_000),
                 ("sun_position", 2, 0.0, 60_000_000), ("sun_position", 1, 0.001, 60_000_000),
                 ("sun_position", 2, 0.01, 60_000_000), ("sun_events", 1, 0.3, 2_000_000),
-                ("sun_events", 2, 0.3, 2_000_000)]:
+                ("sun_events", 2, 0.3, 2_000_000), ("sun_events in a zone", 1, 0.3, 1_000_000),
+                ("sun_events in a zone", 2, 0.3, 1_000_000)]:
             with self.subTest(function, threads=threads, delay=delay, points=points):
                 done = subprocess.run([sys.executable, "-c", PROGRAM, function, str(threads),
                                        str(delay), str(points)],
