@@ -21,9 +21,10 @@ calls = {
         ["2024-06-21"], memoryview(bytes(8 * points)).cast("d"), -105.0, threads=threads),
     # each date's midnight asked of the zone (about a second for a million), then the search
     "sun_events in a zone": lambda: qorv.sun_events(
-        [datetime.date(1900, 1, 1) + datetime.timedelta(days=d) for d in range(points)],
-        40.0, -105.0, timezone="America/Denver", threads=threads),
+        zone_days, 40.0, -105.0, timezone="America/Denver", threads=threads),
 }
+zone_days = ([datetime.date(1900, 1, 1) + datetime.timedelta(days=d) for d in range(points)]
+             if function == "sun_events in a zone" else [])
 sent = []
 
 def interrupt():
