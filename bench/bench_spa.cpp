@@ -3,8 +3,9 @@
 // published procedure with every earth periodic term through its own libm cosine and every
 // nutation term through its own sine and cosine (calculate_textbook, NREL's own figures); and
 // ns per record of spa_calculate_series over the same SPA_ZA records, a block of them per
-// call. After the runs a summary gives ns per record and the speed-up of each figure against
-// its textbook baseline.
+// call; and ns per point of spa_calculate_point, the observer's steps of a grid, over the
+// instants and sites of the same records. After the runs a summary gives ns per record and the
+// speed-up of each figure against its textbook baseline.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -62,9 +63,30 @@ void spa_calculate_series_za(benchmark::State &state) {
     state.counters["records_per_iteration"] = block;
 }
 
+// spa_calculate_point over the sample records' instants, each at the next record's site.
+void spa_calculate_point_za(benchmark::State &state) {
+    const std::vector<spa_data> records = qorv::libspa::testing::sample_inputs(SPA_ZA);
+    std::vector<spa_instant> instants(records.size());
+    std::vector<spa_site> sites(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        spa_calculate_instant(&records[i], &instants[i]);
+        spa_calculate_site(&records[i], &sites[i]);
+    }
+    std::size_t next = 0;
+    spa_point point;
+    for (auto _ : state) {
+        spa_calculate_point(&instants[next], &sites[next + 1 == sites.size() ? 0 : next + 1],
+                            &point);
+        benchmark::DoNotOptimize(point);
+        next = next + 1 == records.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(textbook_za);
 BENCHMARK(spa_calculate_za);
 BENCHMARK(spa_calculate_series_za);
+BENCHMARK(spa_calculate_point_za);
 BENCHMARK(textbook_all);
 BENCHMARK(spa_calculate_all);
 

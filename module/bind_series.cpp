@@ -1,5 +1,5 @@
 // The functions of qorv._series: the arguments become the core's columns, the core runs
-// without the interpreter lock, and its output columns come back as array.array objects.
+// without the interpreter lock, and its output columns come back as qorv.Column objects.
 #include "bind_series.h"
 
 #include "result_column.h"

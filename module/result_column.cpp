@@ -1,235 +1,384 @@
 #include "result_column.h"
 
-#include <pybind11/stl.h>
-
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <new>
 #include <string>
-#include <vector>
 
 namespace py = pybind11;
 
 namespace qorv {
 
-result_column::result_column(element type, std::size_t rows, std::optional<std::size_t> columns)
-    : type_(type), rows_(rows), columns_(columns) {
-    const std::size_t per_row = row_length();
-    if (per_row != 0 && rows > std::numeric_limits<std::size_t>::max() / per_row / item_size()) {
-        throw std::bad_alloc();
-    }
-    // malloc, not new T[](): no zero-fill; one byte at least, so that data() is never null.
-    void *memory = std::malloc(std::max<std::size_t>(1, size() * item_size()));
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    data_.reset(memory);
-}
-
-py::object result_column::item(std::size_t i) const {
-    if (type_ == element::int8) {
-        return py::int_(static_cast<const std::int8_t *>(data())[i]);
-    }
-    return py::float_(static_cast<const double *>(data())[i]);
-}
-
-new_result_column make_result_column(result_column::element type, std::size_t rows,
-                                     std::optional<std::size_t> columns) {
-    py::object object = py::cast(result_column(type, rows, columns));
-    void *data = object.cast<result_column &>().data();
-    return {std::move(object), data};
-}
-
 namespace {
 
-using element = result_column::element;
+struct column_object {
+    PyObject_HEAD int ndim; // 1 or 2
+    Py_ssize_t itemsize;    // 8 ('d') or 1 ('b')
+    Py_ssize_t shape[2];    // shape[1] is 1 for a 1-D column
+    Py_ssize_t strides[2];  // row-major
+    void *data;             // malloc'ed, never null
+};
 
-const char *format_of(element type) { return type == element::float64 ? "d" : "b"; }
+PyTypeObject *column_type = nullptr;
 
-py::tuple shape_of(const result_column &column) {
-    if (column.two_dimensional()) {
-        return py::make_tuple(column.rows(), column.row_length());
+const char *format_of(const column_object *column) { return column->itemsize == 8 ? "d" : "b"; }
+Py_ssize_t size_of(const column_object *column) { return column->shape[0] * column->shape[1]; }
+Py_ssize_t row_bytes(const column_object *column) { return column->shape[1] * column->itemsize; }
+
+// A new column, or null with MemoryError set.
+column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize_t columns) {
+    if (rows < 0 || columns < 0 || (columns != 0 && rows > PY_SSIZE_T_MAX / columns / itemsize)) {
+        PyErr_NoMemory();
+        return nullptr;
     }
-    return py::make_tuple(column.rows());
-}
-
-// Rows [first, first + step * count) of a column as a new one of their own.
-py::object copy_rows(const result_column &column, std::size_t first, std::ptrdiff_t step,
-                     std::size_t count, bool two_dimensional) {
-    const std::size_t row_bytes = column.row_length() * column.item_size();
-    new_result_column copy = make_result_column(
-        column.type(), count, two_dimensional ? std::optional(column.row_length()) : std::nullopt);
-    const auto *from = static_cast<const unsigned char *>(column.data());
-    auto *to = static_cast<unsigned char *>(copy.data);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto row = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) +
-                                                  step * static_cast<std::ptrdiff_t>(k));
-        std::memcpy(to + k * row_bytes, from + row * row_bytes, row_bytes);
+    auto *column = reinterpret_cast<column_object *>(column_type->tp_alloc(column_type, 0));
+    if (column == nullptr) {
+        return nullptr;
     }
-    return std::move(copy.object);
+    column->ndim = ndim;
+    column->itemsize = itemsize;
+    column->shape[0] = rows;
+    column->shape[1] = columns;
+    column->strides[0] = columns * itemsize;
+    column->strides[1] = itemsize;
+    // malloc, not calloc: no zero-fill; one byte at least, so that data is never null.
+    const auto bytes = static_cast<std::size_t>(rows * columns * itemsize);
+    column->data = std::malloc(bytes > 0 ? bytes : 1);
+    if (column->data == nullptr) {
+        Py_DECREF(column);
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    return column;
 }
 
-// Row `row` of a 2-D column, as a 1-D column of its own.
-py::object row_of(const result_column &column, std::size_t row) {
-    const std::size_t row_bytes = column.row_length() * column.item_size();
-    new_result_column copy = make_result_column(column.type(), column.row_length(), std::nullopt);
-    std::memcpy(copy.data, static_cast<const unsigned char *>(column.data()) + row * row_bytes,
-                row_bytes);
-    return std::move(copy.object);
+void column_dealloc(PyObject *self) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    std::free(column->data);
+    PyTypeObject *type = Py_TYPE(self);
+    type->tp_free(self);
+    Py_DECREF(type);
 }
 
-std::size_t index_within(py::handle key, std::size_t length, const char *what) {
-    const Py_ssize_t index = PyNumber_AsSsize_t(key.ptr(), PyExc_IndexError);
+int column_getbuffer(PyObject *self, Py_buffer *view, int flags) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    if ((flags & PyBUF_F_CONTIGUOUS) == PyBUF_F_CONTIGUOUS && column->ndim == 2 &&
+        column->shape[0] > 1 && column->shape[1] > 1) {
+        PyErr_SetString(PyExc_BufferError, "a 2-D Column is C-contiguous, not Fortran");
+        return -1;
+    }
+    view->buf = column->data;
+    view->obj = Py_NewRef(self);
+    view->len = size_of(column) * column->itemsize;
+    view->itemsize = column->itemsize;
+    view->readonly = 0;
+    view->ndim = column->ndim;
+    // The format and the shape and strides of the column itself: they stay while the view
+    // holds the column.
+    view->format = (flags & PyBUF_FORMAT) != 0 ? const_cast<char *>(format_of(column)) : nullptr;
+    view->shape = (flags & PyBUF_ND) == PyBUF_ND ? column->shape : nullptr;
+    view->strides = (flags & PyBUF_STRIDES) == PyBUF_STRIDES ? column->strides : nullptr;
+    view->suboffsets = nullptr;
+    view->internal = nullptr;
+    return 0;
+}
+
+PyObject *item_at(const column_object *column, Py_ssize_t i) {
+    if (column->itemsize == 1) {
+        return PyLong_FromLong(static_cast<const std::int8_t *>(column->data)[i]);
+    }
+    return PyFloat_FromDouble(static_cast<const double *>(column->data)[i]);
+}
+
+// Rows first, first + step, ... (count of them) as a new column; 1-D when `flatten` takes the
+// single row of a 2-D column as a column of its own.
+PyObject *copy_rows(const column_object *column, Py_ssize_t first, Py_ssize_t step,
+                    Py_ssize_t count, bool flatten) {
+    column_object *copy = flatten
+                              ? allocate(column->itemsize, 1, column->shape[1], 1)
+                              : allocate(column->itemsize, column->ndim, count, column->shape[1]);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    const Py_ssize_t bytes = row_bytes(column);
+    for (Py_ssize_t k = 0; k < count; ++k) {
+        std::memcpy(static_cast<char *>(copy->data) + k * bytes,
+                    static_cast<const char *>(column->data) + (first + k * step) * bytes,
+                    static_cast<std::size_t>(bytes));
+    }
+    return reinterpret_cast<PyObject *>(copy);
+}
+
+Py_ssize_t column_length(PyObject *self) {
+    return reinterpret_cast<column_object *>(self)->shape[0];
+}
+
+// column[i]: an element, or a row of a 2-D column.
+PyObject *column_item(PyObject *self, Py_ssize_t i) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    if (i < 0 || i >= column->shape[0]) {
+        PyErr_SetString(PyExc_IndexError, "Column index out of range");
+        return nullptr;
+    }
+    if (column->ndim == 1) {
+        return item_at(column, i);
+    }
+    return copy_rows(column, i, 1, 1, true);
+}
+
+bool index_of(PyObject *key, Py_ssize_t length, Py_ssize_t &at) {
+    const Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
     if (index == -1 && PyErr_Occurred()) {
-        throw py::error_already_set();
+        return false;
     }
-    const auto signed_length = static_cast<Py_ssize_t>(length);
-    const Py_ssize_t at = index < 0 ? index + signed_length : index;
-    if (at < 0 || at >= signed_length) {
-        throw py::index_error(std::string(what) + " index out of range");
+    at = index < 0 ? index + length : index;
+    if (at < 0 || at >= length) {
+        PyErr_SetString(PyExc_IndexError, "Column index out of range");
+        return false;
     }
-    return static_cast<std::size_t>(at);
+    return true;
 }
 
-// column[i] (an element, or a row of a 2-D column), column[i, j], column[a:b:c].
-py::object get_item(const result_column &column, py::handle key) {
-    if (PySlice_Check(key.ptr())) {
+// column[i], column[i, j] (2-D), column[a:b:c] (rows, copied).
+PyObject *column_subscript(PyObject *self, PyObject *key) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    if (PySlice_Check(key)) {
         Py_ssize_t start = 0;
         Py_ssize_t stop = 0;
         Py_ssize_t step = 0;
-        if (PySlice_Unpack(key.ptr(), &start, &stop, &step) != 0) {
-            throw py::error_already_set();
+        if (PySlice_Unpack(key, &start, &stop, &step) != 0) {
+            return nullptr;
         }
-        const Py_ssize_t count =
-            PySlice_AdjustIndices(static_cast<Py_ssize_t>(column.rows()), &start, &stop, step);
-        return copy_rows(column, static_cast<std::size_t>(start), step,
-                         static_cast<std::size_t>(count), column.two_dimensional());
+        const Py_ssize_t count = PySlice_AdjustIndices(column->shape[0], &start, &stop, step);
+        return copy_rows(column, start, step, count, false);
     }
-    if (PyIndex_Check(key.ptr())) {
-        const std::size_t row = index_within(key, column.rows(), "Column");
-        if (!column.two_dimensional()) {
-            return column.item(row);
+    if (PyIndex_Check(key)) {
+        Py_ssize_t row = 0;
+        return index_of(key, column->shape[0], row) ? column_item(self, row) : nullptr;
+    }
+    if (column->ndim == 2 && PyTuple_Check(key) && PyTuple_GET_SIZE(key) == 2 &&
+        PyIndex_Check(PyTuple_GET_ITEM(key, 0)) && PyIndex_Check(PyTuple_GET_ITEM(key, 1))) {
+        Py_ssize_t row = 0;
+        Py_ssize_t at = 0;
+        if (!index_of(PyTuple_GET_ITEM(key, 0), column->shape[0], row) ||
+            !index_of(PyTuple_GET_ITEM(key, 1), column->shape[1], at)) {
+            return nullptr;
         }
-        return row_of(column, row);
+        return item_at(column, row * column->shape[1] + at);
     }
-    if (column.two_dimensional() && PyTuple_Check(key.ptr()) && PyTuple_GET_SIZE(key.ptr()) == 2) {
-        const std::size_t row = index_within(PyTuple_GET_ITEM(key.ptr(), 0), column.rows(), "row");
-        const std::size_t at =
-            index_within(PyTuple_GET_ITEM(key.ptr(), 1), column.row_length(), "column");
-        return column.item(row * column.row_length() + at);
-    }
-    throw py::type_error(std::string("Column indices must be integers or slices") +
-                         (column.two_dimensional() ? " or pairs of integers" : "") + ", not " +
-                         Py_TYPE(key.ptr())->tp_name);
+    PyErr_Format(PyExc_TypeError, "Column indices must be integers or slices%s, not %s",
+                 column->ndim == 2 ? " or pairs of integers" : "", Py_TYPE(key)->tp_name);
+    return nullptr;
 }
 
-py::list to_list(const result_column &column) {
-    py::list items(column.rows());
-    for (std::size_t r = 0; r < column.rows(); ++r) {
-        py::object item;
-        if (column.two_dimensional()) {
-            py::list row(column.row_length());
-            for (std::size_t j = 0; j < column.row_length(); ++j) {
-                row[j] = column.item(r * column.row_length() + j);
-            }
-            item = std::move(row);
+PyObject *column_tolist(PyObject *self, PyObject *) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    PyObject *items = PyList_New(column->shape[0]);
+    for (Py_ssize_t r = 0; items != nullptr && r < column->shape[0]; ++r) {
+        PyObject *item = nullptr;
+        if (column->ndim == 1) {
+            item = item_at(column, r);
         } else {
-            item = column.item(r);
+            item = PyList_New(column->shape[1]);
+            for (Py_ssize_t j = 0; item != nullptr && j < column->shape[1]; ++j) {
+                PyObject *element = item_at(column, r * column->shape[1] + j);
+                if (element == nullptr) {
+                    Py_CLEAR(item);
+                    break;
+                }
+                PyList_SET_ITEM(item, j, element);
+            }
         }
-        items[r] = std::move(item);
+        if (item == nullptr) {
+            Py_CLEAR(items);
+            break;
+        }
+        PyList_SET_ITEM(items, r, item);
     }
     return items;
 }
 
+PyObject *column_tobytes(PyObject *self, PyObject *) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    return PyBytes_FromStringAndSize(static_cast<const char *>(column->data),
+                                     size_of(column) * column->itemsize);
+}
+
+PyObject *shape_tuple(const column_object *column) {
+    return column->ndim == 2 ? Py_BuildValue("(nn)", column->shape[0], column->shape[1])
+                             : Py_BuildValue("(n)", column->shape[0]);
+}
+
+// (Column, (format, shape, bytes)): what pickle calls to rebuild it.
+PyObject *column_reduce(PyObject *self, PyObject *) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    PyObject *shape = shape_tuple(column);
+    PyObject *bytes = shape == nullptr ? nullptr : column_tobytes(self, nullptr);
+    PyObject *reduced = bytes == nullptr ? nullptr
+                                         : Py_BuildValue("(O(sOO))", Py_TYPE(self),
+                                                         format_of(column), shape, bytes);
+    Py_XDECREF(shape);
+    Py_XDECREF(bytes);
+    return reduced;
+}
+
 // Element by element, as array.array compares (NaN equals nothing); a list or tuple compares
 // as the column's tolist().
-py::object equals(const result_column &column, py::handle other) {
-    if (py::isinstance<result_column>(other)) {
-        const auto &that = other.cast<const result_column &>();
-        if (that.type() != column.type() || that.two_dimensional() != column.two_dimensional() ||
-            that.rows() != column.rows() || that.row_length() != column.row_length()) {
-            return py::bool_(false);
-        }
-        for (std::size_t i = 0; i < column.size(); ++i) {
-            const bool same = column.type() == element::float64
-                                  ? static_cast<const double *>(column.data())[i] ==
-                                        static_cast<const double *>(that.data())[i]
-                                  : static_cast<const std::int8_t *>(column.data())[i] ==
-                                        static_cast<const std::int8_t *>(that.data())[i];
-            if (!same) {
-                return py::bool_(false);
-            }
-        }
-        return py::bool_(true);
+PyObject *column_richcompare(PyObject *self, PyObject *other, int op) {
+    if (op != Py_EQ && op != Py_NE) {
+        Py_RETURN_NOTIMPLEMENTED;
     }
-    if (PyList_Check(other.ptr()) || PyTuple_Check(other.ptr())) {
-        return py::bool_(
-            to_list(column).equal(py::list(py::reinterpret_borrow<py::object>(other))));
+    auto *column = reinterpret_cast<column_object *>(self);
+    bool equal = false;
+    if (PyObject_TypeCheck(other, column_type)) {
+        auto *that = reinterpret_cast<column_object *>(other);
+        equal = that->itemsize == column->itemsize && that->ndim == column->ndim &&
+                that->shape[0] == column->shape[0] && that->shape[1] == column->shape[1];
+        for (Py_ssize_t i = 0; equal && i < size_of(column); ++i) {
+            equal = column->itemsize == 8 ? static_cast<const double *>(column->data)[i] ==
+                                                static_cast<const double *>(that->data)[i]
+                                          : static_cast<const std::int8_t *>(column->data)[i] ==
+                                                static_cast<const std::int8_t *>(that->data)[i];
+        }
+    } else if (PyList_Check(other) || PyTuple_Check(other)) {
+        PyObject *mine = column_tolist(self, nullptr);
+        PyObject *theirs = mine == nullptr ? nullptr : PySequence_List(other);
+        const int same = theirs == nullptr ? -1 : PyObject_RichCompareBool(mine, theirs, Py_EQ);
+        Py_XDECREF(mine);
+        Py_XDECREF(theirs);
+        if (same < 0) {
+            return nullptr;
+        }
+        equal = same == 1;
+    } else {
+        Py_RETURN_NOTIMPLEMENTED;
     }
-    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    return PyBool_FromLong((op == Py_EQ) == equal ? 1 : 0);
 }
 
-py::bytes to_bytes(const result_column &column) {
-    return py::bytes(static_cast<const char *>(column.data()), column.size() * column.item_size());
+PyObject *column_repr(PyObject *self) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    return column->ndim == 2
+               ? PyUnicode_FromFormat("Column('%s', shape=(%zd, %zd))", format_of(column),
+                                      column->shape[0], column->shape[1])
+               : PyUnicode_FromFormat("Column('%s', shape=(%zd,))", format_of(column),
+                                      column->shape[0]);
 }
 
-// Column(format, shape, data): what pickle calls to rebuild one, from a copy of the bytes.
-result_column from_state(const std::string &format, const std::vector<std::size_t> &shape,
-                         const py::bytes &data) {
-    const std::string bytes = data;
-    if ((format != "d" && format != "b") || shape.empty() || shape.size() > 2) {
-        throw py::value_error("Column(format, shape, data): format 'd' or 'b', a shape of one "
-                              "or two dimensions");
+// Column(format, shape, data): a column of the given shape with a copy of data's bytes.
+PyObject *column_new(PyTypeObject *, PyObject *args, PyObject *kwargs) {
+    static const char *keywords[] = {"format", "shape", "data", nullptr};
+    const char *format = nullptr;
+    PyObject *shape = nullptr;
+    Py_buffer data;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sOy*:Column", const_cast<char **>(keywords),
+                                     &format, &shape, &data)) {
+        return nullptr;
     }
-    result_column column(format == "d" ? element::float64 : element::int8, shape[0],
-                         shape.size() == 2 ? std::optional(shape[1]) : std::nullopt);
-    if (bytes.size() != column.size() * column.item_size()) {
-        throw py::value_error("a Column's bytes do not match its shape");
+    PyObject *result = nullptr;
+    const bool known = std::strcmp(format, "d") == 0 || std::strcmp(format, "b") == 0;
+    const Py_ssize_t ndim = PyTuple_Check(shape) ? PyTuple_GET_SIZE(shape) : 0;
+    Py_ssize_t rows = -1;
+    Py_ssize_t columns = 1;
+    if (known && (ndim == 1 || ndim == 2)) {
+        rows = PyNumber_AsSsize_t(PyTuple_GET_ITEM(shape, 0), PyExc_OverflowError);
+        if (ndim == 2 && !(rows == -1 && PyErr_Occurred())) {
+            columns = PyNumber_AsSsize_t(PyTuple_GET_ITEM(shape, 1), PyExc_OverflowError);
+        }
     }
-    std::memcpy(column.data(), bytes.data(), bytes.size());
-    return column;
+    if (PyErr_Occurred()) {
+        PyBuffer_Release(&data);
+        return nullptr;
+    }
+    const Py_ssize_t itemsize = known && *format == 'd' ? 8 : 1;
+    if (!known || rows < 0 || columns < 0) {
+        PyErr_SetString(PyExc_ValueError, "Column(format, shape, data): format 'd' or 'b', a "
+                                          "shape of one or two sizes");
+    } else if (columns != 0 && rows > PY_SSIZE_T_MAX / columns / itemsize) {
+        PyErr_SetString(PyExc_ValueError, "Column: the shape is too large");
+    } else if (data.len != rows * columns * itemsize) {
+        PyErr_SetString(PyExc_ValueError, "Column: the data do not match the shape");
+    } else {
+        column_object *column = allocate(itemsize, static_cast<int>(ndim), rows, columns);
+        if (column != nullptr) {
+            std::memcpy(column->data, data.buf, static_cast<std::size_t>(data.len));
+            result = reinterpret_cast<PyObject *>(column);
+        }
+    }
+    PyBuffer_Release(&data);
+    return result;
 }
+
+PyObject *column_shape(PyObject *self, void *) {
+    return shape_tuple(reinterpret_cast<column_object *>(self));
+}
+
+PyObject *column_format(PyObject *self, void *) {
+    return PyUnicode_FromString(format_of(reinterpret_cast<column_object *>(self)));
+}
+
+PyMethodDef column_methods[] = {
+    {"tolist", column_tolist, METH_NOARGS,
+     "The elements as a list of floats (of lists of them when 2-D)."},
+    {"tobytes", column_tobytes, METH_NOARGS, "The elements' bytes in row-major order."},
+    {"__reduce__", column_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr}};
+
+PyGetSetDef column_getset[] = {
+    {"shape", column_shape, nullptr, "(rows,) or (instants, sites)", nullptr},
+    {"format", column_format, nullptr, "'d' (float64) or 'b' (int8)", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+PyType_Slot column_slots[] = {
+    {Py_tp_doc,
+     const_cast<char *>("Column(format, shape, data)\n--\n\nA result column of qorv: float64 "
+                        "('d') elements, or int8 ('b') for polar; 1-D, or 2-D (instants, "
+                        "sites) for a grid. A sequence (of floats, or of rows when 2-D) that "
+                        "shares its memory through the buffer protocol.")},
+    {Py_tp_new, reinterpret_cast<void *>(column_new)},
+    {Py_tp_dealloc, reinterpret_cast<void *>(column_dealloc)},
+    {Py_tp_repr, reinterpret_cast<void *>(column_repr)},
+    {Py_tp_hash, reinterpret_cast<void *>(PyObject_HashNotImplemented)},
+    {Py_tp_richcompare, reinterpret_cast<void *>(column_richcompare)},
+    {Py_tp_methods, column_methods},
+    {Py_tp_getset, column_getset},
+    {Py_sq_length, reinterpret_cast<void *>(column_length)},
+    {Py_sq_item, reinterpret_cast<void *>(column_item)},
+    {Py_mp_length, reinterpret_cast<void *>(column_length)},
+    {Py_mp_subscript, reinterpret_cast<void *>(column_subscript)},
+    {Py_bf_getbuffer, reinterpret_cast<void *>(column_getbuffer)},
+    {0, nullptr}};
+
+PyType_Spec column_spec = {"qorv._series.Column", sizeof(column_object), 0,
+                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, column_slots};
 
 } // namespace
 
+new_result_column make_result_column(column_element type, std::size_t rows,
+                                     std::optional<std::size_t> columns) {
+    const Py_ssize_t itemsize = type == column_element::float64 ? 8 : 1;
+    if (rows > static_cast<std::size_t>(PY_SSIZE_T_MAX) ||
+        columns.value_or(1) > static_cast<std::size_t>(PY_SSIZE_T_MAX)) {
+        PyErr_NoMemory();
+        throw py::error_already_set();
+    }
+    column_object *column = allocate(itemsize, columns ? 2 : 1, static_cast<Py_ssize_t>(rows),
+                                     static_cast<Py_ssize_t>(columns.value_or(1)));
+    if (column == nullptr) {
+        throw py::error_already_set();
+    }
+    return {py::reinterpret_steal<py::object>(reinterpret_cast<PyObject *>(column)), column->data};
+}
+
 void bind_result_column(py::module_ &m) {
-    py::class_<result_column>(m, "Column", py::buffer_protocol(),
-                              "A result column of qorv: float64 ('d') elements, or int8 ('b') "
-                              "for polar; 1-D, or 2-D (instants, sites) for a grid. A sequence "
-                              "(of floats, or of rows when 2-D) that shares its memory through "
-                              "the buffer protocol.")
-        .def_buffer([](result_column &column) {
-            std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(column.rows())};
-            std::vector<py::ssize_t> strides{
-                static_cast<py::ssize_t>(column.row_length() * column.item_size())};
-            if (column.two_dimensional()) {
-                shape.push_back(static_cast<py::ssize_t>(column.row_length()));
-                strides.push_back(static_cast<py::ssize_t>(column.item_size()));
-            }
-            return py::buffer_info(column.data(), static_cast<py::ssize_t>(column.item_size()),
-                                   format_of(column.type()),
-                                   static_cast<py::ssize_t>(shape.size()), shape, strides, false);
-        })
-        .def("__len__", &result_column::rows)
-        .def("__getitem__", &get_item)
-        .def("__eq__", &equals, py::is_operator())
-        .def("tolist", &to_list, "The elements as a list of floats (of lists of them when 2-D).")
-        .def("tobytes", &to_bytes, "The elements' bytes in row-major order.")
-        .def_property_readonly("shape", &shape_of)
-        .def_property_readonly(
-            "format", [](const result_column &column) { return format_of(column.type()); })
-        .def("__repr__",
-             [](const result_column &column) {
-                 return "Column('" + std::string(format_of(column.type())) +
-                        "', shape=" + py::repr(shape_of(column)).cast<std::string>() + ")";
-             })
-        .def(py::init(&from_state), py::arg("format"), py::arg("shape"), py::arg("data"))
-        .def("__reduce__", [](py::object self) {
-            const auto &column = self.cast<const result_column &>();
-            return py::make_tuple(
-                py::type::of(self),
-                py::make_tuple(format_of(column.type()), shape_of(column), to_bytes(column)));
-        });
+    // Created once, at the module's import, and never released: no reference to drop after
+    // the interpreter has gone.
+    column_type = reinterpret_cast<PyTypeObject *>(PyType_FromSpec(&column_spec));
+    if (column_type == nullptr) {
+        throw py::error_already_set();
+    }
+    m.add_object("Column",
+                 py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(column_type)));
 }
 
 } // namespace qorv

@@ -33,7 +33,9 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
     instant.code = spa_calculate_instant(&record, &instant.half);
 }
 
-void make_site(const position_inputs &in, int function, std::size_t s, site_half &site) {
+// A surface is checked whenever it is given; its incidence is only computed when asked for.
+void make_site(const position_inputs &in, int function, bool incidence_wanted, std::size_t s,
+               site_half &site) {
     spa_data record{};
     fill_site_inputs(in.site, s, record);
     if (function == SPA_ZA_INC) {
@@ -42,6 +44,9 @@ void make_site(const position_inputs &in, int function, std::size_t s, site_half
     }
     record.function = function;
     site.code = spa_calculate_site(&record, &site.half);
+    if (site.code == 0 && !incidence_wanted) {
+        site.half.function = SPA_ZA;
+    }
 }
 
 void write_if(double *column, std::size_t i, double value) {
@@ -82,7 +87,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         const bool completed =
             run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned) {
                 for (std::size_t s = begin; s < end; ++s) {
-                    make_site(in, function, s, site_halves[s]);
+                    make_site(in, function, out.incidence != nullptr, s, site_halves[s]);
                 }
                 return true;
             });
@@ -108,7 +113,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 }
                 const site_half *site = &own;
                 if (site_halves.empty()) {
-                    make_site(in, function, s, own);
+                    make_site(in, function, out.incidence != nullptr, s, own);
                 } else {
                     site = &site_halves[s];
                 }

@@ -12,6 +12,7 @@
 // named in the row's kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -183,6 +184,46 @@ void check_reference_table(const std::string &file_name) {
                     column.largest_at.c_str());
     }
     EXPECT_EQ(disagreements, 0) << "(only the first ten are listed)";
+}
+
+// Tighter for the three angles users read: within 5e-10 degrees of NREL's figures on every row
+// it computes, the azimuth modulo 360 and unweighted.
+TEST(SpaReferenceTable, ZenithAzimuthAndIncidenceWithinFiveTenBillionthsOfADegree) {
+    for (const char *file_name : {"reference_public.csv", "reference_all_public.csv"}) {
+        const csv_table table = read_csv(std::string(QORV_TEST_DATA_DIR) + "/" + file_name);
+        ASSERT_FALSE(table.rows.empty()) << "cannot read " << file_name;
+        const int rc_column = table.column("rc");
+        struct angle_column {
+            const char *name;
+            double spa_data::*field;
+            int index;
+            double largest;
+        };
+        angle_column angles[] = {
+            {"zenith", &spa_data::zenith, table.column("zenith"), 0.0},
+            {"azimuth", &spa_data::azimuth, table.column("azimuth"), 0.0},
+            {"incidence", &spa_data::incidence, table.column("incidence"), 0.0}};
+        for (const std::vector<std::string> &row : table.rows) {
+            spa_data spa{};
+            read_reference_inputs(table, row, spa);
+            if (csv_number(row[rc_column]) != 0.0 || spa_calculate(&spa) != 0) {
+                continue;
+            }
+            const bool incidence = spa.function == SPA_ZA_INC || spa.function == SPA_ALL;
+            for (angle_column &angle : angles) {
+                if (angle.index < 0 || (angle.field == &spa_data::incidence && !incidence)) {
+                    continue;
+                }
+                const double expected = csv_number(row[angle.index]);
+                const double difference = std::fabs(wrapped(spa.*angle.field - expected, 360.0));
+                angle.largest = std::max(angle.largest, difference);
+            }
+        }
+        for (const angle_column &angle : angles) {
+            std::printf("%s: %s within %.3g degrees\n", file_name, angle.name, angle.largest);
+            EXPECT_LE(angle.largest, 5e-10) << file_name << ": " << angle.name;
+        }
+    }
 }
 
 TEST(SpaReferenceTable, ZenithAzimuthAndEveryIntermediate) {

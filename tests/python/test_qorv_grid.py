@@ -110,6 +110,21 @@ class Shapes(unittest.TestCase):
         self.assertEqual(qorv.sun_position_grid([], [1.0, 2.0], 0.0).zenith.shape, (0, 2))
         self.assertEqual(qorv.sun_position_grid([1e9], [], 0.0).azimuth.shape, (1, 0))
 
+    def test_columns_subsets(self):
+        times = [1.6e9 + 5000.0 * i for i in range(7)]
+        surface = dict(slope=[10.0, 80.0, 30.0], azm_rotation=[0.0, 45.0, -170.0],
+                       temperature=[10.0, -150.0, 20.0])
+        full = qorv.sun_position_grid(times, [5.0, 45.0, -70.0], 10.0, **surface, columns=ALL)
+        for subset in [("zenith",), ("incidence", "hour_angle"), ("julian_day", "azimuth")]:
+            with self.subTest(subset):
+                got = qorv.sun_position_grid(times, [5.0, 45.0, -70.0], 10.0, **surface,
+                                             columns=subset)
+                for name in ALL:
+                    if name in subset:
+                        self.assertEqual(getattr(got, name), getattr(full, name))
+                    else:
+                        self.assertIsNone(getattr(got, name))
+
     def test_broadcasting(self):
         """A number for every site or instant is the same as a column of it."""
         times = [1e9, 1.5e9]
@@ -151,6 +166,9 @@ class Errors(unittest.TestCase):
             ("a surface angle", lambda: qorv.sun_position_grid(
                 times, [0.0, 1.0], 0.0, slope=[0.0, 400.0], azm_rotation=0.0),
              ValueError, "slope[1]: Slope Not in valid range"),
+            ("a surface angle without its column", lambda: qorv.sun_position_grid(
+                times, [0.0, 1.0], 0.0, slope=[0.0, 400.0], azm_rotation=0.0,
+                columns=("zenith",)), ValueError, "slope[1]: Slope Not in valid range"),
             ("an unknown column", lambda: qorv.sun_position_grid(
                 times, 0.0, 0.0, columns=["altitude"]), ValueError, "no column 'altitude'"),
             ("slope alone", lambda: qorv.sun_position_grid(times, 0.0, 0.0, slope=1.0),
