@@ -51,7 +51,8 @@ class block_queue {
 
 using block_work = std::function<bool(std::size_t, std::size_t, unsigned)>;
 
-void run_worker(block_queue &queue, const block_work &work, unsigned slot) {
+void run_worker(block_queue &queue, const block_work &work, unsigned slot,
+                std::atomic<unsigned> &running) {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t index = 0;
@@ -60,6 +61,7 @@ void run_worker(block_queue &queue, const block_work &work, unsigned slot) {
             queue.stop_after(index);
         }
     }
+    running.fetch_sub(1);
 }
 
 } // namespace
@@ -77,6 +79,7 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     block_queue queue(count, std::max<std::size_t>(1, options.block));
     const unsigned threads = threads_for(count, options);
     std::vector<std::thread> others;
+    std::atomic<unsigned> running{threads - 1}; // the other threads still taking blocks
     const auto join_others = [&others] {
         for (std::thread &thread : others) {
             thread.join();
@@ -85,7 +88,8 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     try {
         others.reserve(threads - 1);
         for (unsigned slot = 1; slot < threads; ++slot) {
-            others.emplace_back(run_worker, std::ref(queue), std::cref(work), slot);
+            others.emplace_back(run_worker, std::ref(queue), std::cref(work), slot,
+                                std::ref(running));
         }
     } catch (...) { // no thread to be had: stop those that started
         queue.cancel();
@@ -93,23 +97,31 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
         throw;
     }
 
-    // The calling thread runs blocks too, and asks keep_going between them.
+    // The calling thread runs blocks too, and asks keep_going before each of them (first at
+    // once) and while it waits for the other threads: it is asked whenever the calling thread
+    // gets to run, however the blocks were shared out.
     using clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(options.poll_interval_ms);
-    auto next_poll = clock::now() + interval;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t index = 0;
-    while (queue.take(begin, end, index)) {
-        if (!work(begin, end, 0)) {
-            queue.stop_after(index);
-        }
-        if (options.keep_going && clock::now() >= next_poll) {
+    auto next_poll = clock::now();
+    const auto poll = [&] {
+        if (options.keep_going && !queue.cancelled() && clock::now() >= next_poll) {
             if (!options.keep_going()) {
                 queue.cancel();
             }
             next_poll = clock::now() + interval;
         }
+    };
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t index = 0;
+    for (poll(); queue.take(begin, end, index); poll()) {
+        if (!work(begin, end, 0)) {
+            queue.stop_after(index);
+        }
+    }
+    while (options.keep_going && running.load() > 0) {
+        poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     join_others();
     return !queue.cancelled();

@@ -10,8 +10,9 @@ struct run_options {
     unsigned threads = 1;          // at most this many threads, the calling one included
     std::size_t block = 256;       // points per block
     std::size_t per_thread = 8192; // fewest points that make another thread worth starting
-    // Asked on the calling thread between its blocks, at most every `poll_interval_ms`; when it
-    // returns false no further block is begun anywhere.
+    // Asked on the calling thread before each of its blocks and while it waits for the other
+    // threads, at once and then at most every `poll_interval_ms`; when it returns false no
+    // further block is begun anywhere (and it is not asked again).
     std::function<bool()> keep_going;
     unsigned poll_interval_ms = 20;
 };

@@ -172,21 +172,30 @@ TEST(Series, StopsAtTheFirstBadBlock) {
     EXPECT_NE(out.zenith[299], unwritten);
     EXPECT_EQ(std::count(out.zenith.begin() + 300, out.zenith.end(), unwritten),
               static_cast<std::ptrdiff_t>(n - 300));
-    EXPECT_LE(polls, next_block / options.block); // one poll after each block begun
+    EXPECT_LE(polls, next_block / options.block + 1); // one poll before each block begun
 }
 
+// keep_going is asked before the calling thread's first block, so a run stops when it says so
+// however the blocks are shared out (the other threads may do them all, as under valgrind),
+// and is not asked again after.
 TEST_P(SeriesThreads, StopsWhenAskedToAndJoinsItsThreads) {
     const std::size_t n = 200000;
     const position_table table(n);
-    position_columns out(n);
-    series::run_options options = with_threads(GetParam());
-    options.poll_interval_ms = 0;
-    std::atomic<int> asked{0};
-    options.keep_going = [&asked] { return ++asked < 3; };
-    const series::series_outcome outcome =
-        series::sun_positions(n, table.inputs(false), out.outputs(), options);
-    EXPECT_FALSE(outcome.completed);
-    EXPECT_EQ(asked.load(), 3);
+    for (const int stop_at : {1, 3}) {
+        position_columns out(n);
+        series::run_options options = with_threads(GetParam());
+        options.poll_interval_ms = 0;
+        std::atomic<int> asked{0};
+        options.keep_going = [&asked, stop_at] { return ++asked < stop_at; };
+        const series::series_outcome outcome =
+            series::sun_positions(n, table.inputs(false), out.outputs(), options);
+        const bool shared = GetParam() > 1 && stop_at > 1; // the others may finish first
+        if (!shared || asked.load() == stop_at) {
+            EXPECT_FALSE(outcome.completed) << stop_at;
+            EXPECT_EQ(asked.load(), stop_at);
+        }
+        EXPECT_LE(asked.load(), stop_at);
+    }
 }
 
 // A grid of the table's first `instants` times (with their delta_t) x its first `sites` sites,
