@@ -10,10 +10,11 @@ _as_tuple = tuple.__new__
 _Result = TypeVar("_Result", bound=Frame)
 
 
-def result(kind: Type[_Result], columns: Tuple[Any, ...]) -> _Result:
-    """The result of a native function's columns, whose last is the rows' index."""
-    made: _Result = _as_tuple(kind, columns[:-1])
-    made._rows = columns[-1]
+def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column]) -> _Result:
+    """The result of a native function's (columns, the rows' index)."""
+    columns, rows = native
+    made: _Result = _as_tuple(kind, columns)
+    made._rows = rows
     return made
 
 

@@ -19,10 +19,11 @@ class Column:
     def tolist(self) -> List[Any]: ...
     def tobytes(self) -> bytes: ...
 
-# Ten columns, None where not asked for, and the times as read.
-_Positions = Tuple[Optional[Column], Optional[Column], Optional[Column], Optional[Column],
-                   Optional[Column], Optional[Column], Optional[Column], Optional[Column],
-                   Optional[Column], Optional[Column], Column]
+# Each function gives its columns and the instants (seconds) or dates (days) of its rows as it
+# read them.
+_Positions = Tuple[Tuple[Optional[Column], Optional[Column], Optional[Column], Optional[Column],
+                         Optional[Column], Optional[Column], Optional[Column], Optional[Column],
+                         Optional[Column], Optional[Column]], Column]
 
 __version__: str
 
@@ -37,11 +38,11 @@ def sun_position_grid(times: Any, latitude: Any, longitude: Any, elevation: Any,
 def sun_rise_transit_set(dates: Any, latitude: Any, longitude: Any, timezone: Any,
                          elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]
-                         ) -> Tuple[Column, Column, Column, Column, Column, Column, Column,
-                                    Column, Column]: ...
+                         ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column,
+                                          Column, Column], Column]: ...
 def sun_events(dates: Any, latitude: Any, longitude: Any, timezone: Any, elevation: Any,
                pressure: Any, temperature: Any, delta_ut1: Any, delta_t: Any,
                atmos_refract: Any, horizon: Any, threads: Optional[int]
-               ) -> Tuple[Column, Column, Column, Column, Column, Column, Column, Column, Column,
-                          Column, Column, Column, Column]: ...
+               ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column, Column, Column,
+                                Column, Column, Column, Column], Column]: ...
 def estimate_delta_t(times: Any) -> Column: ...
