@@ -1,6 +1,6 @@
 """Algorithm and SPACalculator where _qorv cannot be imported: it is built for CPython 3.10
 only, and qorv also runs on CPython 3.11. Using either class (calling it, or reading any of its
-attributes) raises ImportError."""
+attributes but the underscored names that introspection asks for) raises ImportError."""
 from typing import Any, NoReturn
 
 
@@ -14,6 +14,10 @@ class _Unavailable(type):
         _refuse(cls.__name__)
 
     def __getattr__(cls, attribute: str) -> NoReturn:
+        # Underscored names are introspection (hasattr, inspect, pydoc, doctest), not use:
+        # they stay AttributeError, as hasattr expects. The classes' own names are public.
+        if attribute.startswith("_"):
+            raise AttributeError(attribute)
         _refuse(cls.__name__)
 
 

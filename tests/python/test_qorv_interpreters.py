@@ -1,5 +1,7 @@
 """qorv on both interpreters it is built for: with _qorv on CPython 3.10, alone on 3.11."""
+import doctest
 import os
+import pydoc
 import re
 import sys
 import unittest
@@ -45,6 +47,11 @@ class Alone(unittest.TestCase):
                 with self.assertRaises(ImportError) as raised:
                     use()
                 self.assertIn("_qorv is built for CPython 3.10 only", str(raised.exception))
+
+    def test_introspection_still_works(self):
+        self.assertFalse(hasattr(qorv.SPACalculator, "__wrapped__"))
+        self.assertIn("sun_position", pydoc.render_doc(qorv))
+        self.assertTrue(doctest.DocTestFinder().find(qorv))
 
     def test_the_array_functions_work(self):
         site = {k: v for k, v in OBSERVATORY.items() if k != "timezone"}
