@@ -4,7 +4,8 @@
 // nutation term through its own sine and cosine (calculate_textbook, NREL's own figures); and
 // ns per record of spa_calculate_series over the same SPA_ZA records, a block of them per
 // call; and ns per point of spa_calculate_point, the observer's steps of a grid, over the
-// instants and sites of the same records. After the runs a summary gives ns per record and the
+// instants and sites of the same records, one point per call and (spa_calculate_points) all
+// the sites at an instant per call. After the runs a summary gives ns per record and the
 // speed-up of each figure against its textbook baseline.
 #include <benchmark/benchmark.h>
 
@@ -83,10 +84,31 @@ void spa_calculate_point_za(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// spa_calculate_points at each sample record's instant over all the sample records' sites.
+void spa_calculate_points_za(benchmark::State &state) {
+    const std::vector<spa_data> records = qorv::libspa::testing::sample_inputs(SPA_ZA);
+    std::vector<spa_instant> instants(records.size());
+    std::vector<spa_site> sites(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        spa_calculate_instant(&records[i], &instants[i]);
+        spa_calculate_site(&records[i], &sites[i]);
+    }
+    std::vector<spa_point> points(sites.size());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        spa_calculate_points(&instants[next], sites.data(), points.data(), sites.size());
+        benchmark::DoNotOptimize(points.data());
+        next = next + 1 == records.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sites.size()));
+    state.counters["records_per_iteration"] = static_cast<double>(sites.size());
+}
+
 BENCHMARK(textbook_za);
 BENCHMARK(spa_calculate_za);
 BENCHMARK(spa_calculate_series_za);
 BENCHMARK(spa_calculate_point_za);
+BENCHMARK(spa_calculate_points_za);
 BENCHMARK(textbook_all);
 BENCHMARK(spa_calculate_all);
 

@@ -81,6 +81,11 @@ void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *r
 /* The observer's steps at a site and instant made by the two functions above. */
 void spa_calculate_point(const spa_instant *instant, const spa_site *site, spa_point *point);
 
+/* spa_calculate_point at one instant for each of count sites, points[i] for sites[i]: the
+ * same bits, with the observer's steps of several sites at once in vector lanes. */
+void spa_calculate_points(const spa_instant *instant, const spa_site *sites, spa_point *points,
+                          size_t count);
+
 #ifdef __cplusplus
 }
 #endif

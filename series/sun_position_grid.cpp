@@ -4,6 +4,7 @@
 
 #include "spa_series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,9 +20,13 @@ struct instant_half {
     spa_instant half{};
 };
 
-struct site_half {
-    int code = 0; // spa_calculate_site's
-    spa_site half{};
+// The sites' halves and spa_calculate_site's codes, side by side, so that a run of sites is
+// one array for spa_calculate_points.
+struct site_halves {
+    std::vector<spa_site> halves;
+    std::vector<int> codes;
+
+    explicit site_halves(std::size_t count) : halves(count), codes(count) {}
 };
 
 void make_instant(const position_inputs &in, std::size_t t, instant_half &instant) {
@@ -34,8 +39,8 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
 }
 
 // A surface is checked whenever it is given; its incidence is only computed when asked for.
-void make_site(const position_inputs &in, int function, bool incidence_wanted, std::size_t s,
-               site_half &site) {
+int make_site(const position_inputs &in, int function, bool incidence_wanted, std::size_t s,
+              spa_site &site) {
     spa_data record{};
     fill_site_inputs(in.site, s, record);
     if (function == SPA_ZA_INC) {
@@ -43,10 +48,11 @@ void make_site(const position_inputs &in, int function, bool incidence_wanted, s
         record.azm_rotation = in.azm_rotation[s];
     }
     record.function = function;
-    site.code = spa_calculate_site(&record, &site.half);
-    if (site.code == 0 && !incidence_wanted) {
-        site.half.function = SPA_ZA;
+    const int code = spa_calculate_site(&record, &site);
+    if (code == 0 && !incidence_wanted) {
+        site.function = SPA_ZA;
     }
+    return code;
 }
 
 void write_if(double *column, std::size_t i, double value) {
@@ -81,13 +87,16 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     }
 
     // The sites' halves first, when more than one instant uses them; with a single instant
-    // each point makes its own.
-    std::vector<site_half> site_halves(instants > 1 ? sites : 0);
-    if (!site_halves.empty()) {
+    // each block makes its own.
+    const bool shared_sites = instants > 1;
+    const bool incidence_wanted = out.incidence != nullptr;
+    site_halves shared(shared_sites ? sites : 0);
+    if (shared_sites) {
         const bool completed =
             run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned) {
                 for (std::size_t s = begin; s < end; ++s) {
-                    make_site(in, function, out.incidence != nullptr, s, site_halves[s]);
+                    shared.codes[s] =
+                        make_site(in, function, incidence_wanted, s, shared.halves[s]);
                 }
                 return true;
             });
@@ -97,29 +106,50 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     }
 
     // Each thread keeps the half of the instant it is on: blocks are handed out in increasing
-    // order, so a thread meets each instant's points in one or a few runs.
+    // order, so a thread meets each instant's points in one or a few runs. A run of an
+    // instant's points goes to spa_calculate_points a chunk of sites at a time.
+    constexpr std::size_t chunk = 64;
     const std::size_t count = instants * sites;
     std::vector<instant_half> current(threads_for(count, options));
     first_point_error error;
     const bool completed =
         run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
             instant_half &instant = current[slot];
-            site_half own;
-            for (std::size_t i = begin; i < end; ++i) {
+            site_halves own(shared_sites ? 0 : chunk);
+            spa_point points[chunk];
+            for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
-                const std::size_t s = i % sites;
+                const std::size_t first_site = i % sites;
+                const std::size_t n = std::min({chunk, end - i, sites - first_site});
                 if (instant.index != t) {
                     make_instant(in, t, instant);
                 }
-                const site_half *site = &own;
-                if (site_halves.empty()) {
-                    make_site(in, function, out.incidence != nullptr, s, own);
+                const spa_site *halves = nullptr;
+                const int *codes = nullptr;
+                if (shared_sites) {
+                    halves = &shared.halves[first_site];
+                    codes = &shared.codes[first_site];
                 } else {
-                    site = &site_halves[s];
+                    for (std::size_t k = 0; k < n; ++k) {
+                        own.codes[k] = make_site(in, function, incidence_wanted, first_site + k,
+                                                 own.halves[k]);
+                    }
+                    halves = own.halves.data();
+                    codes = own.codes.data();
                 }
-                if (!instant.finite || instant.code != 0 || site->code != 0) {
-                    point_error bad{i, not_finite_time, {}};
-                    spa_record_of(&instant.half, &site->half, &bad.record);
+                // The points before the first bad one are computed and written.
+                std::size_t good = 0;
+                const bool instant_good = instant.finite && instant.code == 0;
+                while (good < n && instant_good && codes[good] == 0) {
+                    ++good;
+                }
+                spa_calculate_points(&instant.half, halves, points, good);
+                for (std::size_t k = 0; k < good; ++k) {
+                    write_point(out, i + k, instant.half, points[k]);
+                }
+                if (good < n) {
+                    point_error bad{i + good, not_finite_time, {}};
+                    spa_record_of(&instant.half, &halves[good], &bad.record);
                     if (instant.finite) {
                         spa_data checked = bad.record;
                         bad.code = spa_calculate(&checked);
@@ -127,9 +157,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                     error.offer(bad);
                     return false;
                 }
-                spa_point point;
-                spa_calculate_point(&instant.half, &site->half, &point);
-                write_point(out, i, instant.half, point);
+                i += n;
             }
             return true;
         });

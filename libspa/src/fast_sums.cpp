@@ -156,19 +156,19 @@ periodic_sums_kernel evaluate_of(vector_width width) {
     return evaluate_sse2;
 }
 
-periodic_sums_kernel evaluate_for_this_cpu() {
-    for (const vector_width width : {vector_width::avx512, vector_width::avx2}) {
-        if (available(width)) {
-            return evaluate_of(width);
-        }
-    }
-    return evaluate_sse2;
-}
-
 } // namespace
 
+vector_width widest_vector_width() {
+    for (const vector_width width : {vector_width::avx512, vector_width::avx2}) {
+        if (available(width)) {
+            return width;
+        }
+    }
+    return vector_width::sse2;
+}
+
 void library_periodic_sums(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
-    static const periodic_sums_kernel chosen = evaluate_for_this_cpu();
+    static const periodic_sums_kernel chosen = evaluate_of(widest_vector_width());
     chosen(jme, jce, x_deg, sums);
 }
 

@@ -22,7 +22,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
+#include "observer_steps.h"
 #include "spa_engine.h"
 #include "spa_series.h"
 
@@ -83,18 +85,6 @@ angle angle_of_components(double y, double x) {
         return {degrees_from_radians(angle_rad), {y / r, x / r}};
     }
     return {degrees_from_radians(angle_rad), {std::sin(angle_rad), std::cos(angle_rad)}};
-}
-
-// As angle_of_components, for an angle of at most 1e-3 rad (y / x small, x > 0), where
-// atan(t) = t - t^3/3 + t^5/5 is exact to the last bit (the next term is below 2e-22).
-angle small_angle_of_components(double y, double x) {
-    if (!(x > 0.0 && std::fabs(y) < 1e-3 * x)) {
-        return angle_of_components(y, x);
-    }
-    const double t = y / x;
-    const double t2 = t * t;
-    const double r = std::sqrt(x * x + y * y);
-    return {degrees_from_radians(t - t * t2 * (1.0 / 3.0 - t2 / 5.0)), {y / r, x / r}};
 }
 
 // asin(s) in degrees, with its sine s and its cosine sqrt(1 - s^2) (never negative).
@@ -165,6 +155,8 @@ double third_order_polynomial(double a, double b, double c, double d, double x) 
 bool outside(double value, double low, double high) {
     return !std::isfinite(value) || value < low || value > high;
 }
+
+bool with_incidence(int function) { return function == SPA_ZA_INC || function == SPA_ALL; }
 
 } // namespace
 
@@ -518,13 +510,6 @@ struct shortcut_operations {
         alpha.deg = limit_degrees(alpha.deg);
         return alpha;
     }
-    // sin and cos of H = (nu + longitude) - alpha by the angle-difference formulas, so that
-    // they need not wait for alpha's atan2
-    static sin_cos observer_hour_angle_trig(double, double nu_plus_longitude, const angle &alpha) {
-        const sin_cos a = sin_cos_deg(nu_plus_longitude);
-        return {a.sin * alpha.trig.cos - a.cos * alpha.trig.sin,
-                a.cos * alpha.trig.cos + a.sin * alpha.trig.sin};
-    }
     // |beta| stays below 1e-3 degrees
     static beta_trig beta(double beta_deg) {
         const sin_cos t = sin_cos_of_small_deg(beta_deg);
@@ -538,18 +523,7 @@ struct shortcut_operations {
         const double norm = std::sqrt(latitude.cos * latitude.cos + flattened_sin * flattened_sin);
         return {flattened_sin / norm, latitude.cos / norm};
     }
-    // xi is about 0.0024 degrees
-    static double sin_xi(double xi) { return sin_cos_of_small_deg(xi).sin; }
-    static angle right_ascension_parallax(const atan2_arguments &a) {
-        return small_angle_of_components(a.y, a.x);
-    }
-    static angle topocentric_declination(double y, double x) { return angle_of_components(y, x); }
-    // H' = H - delta alpha by the angle-difference formulas
-    static sin_cos topocentric_hour_angle(double, const sin_cos &h, const angle &del_alpha) {
-        const sin_cos &d = del_alpha.trig;
-        return {h.sin * d.cos - h.cos * d.sin, h.cos * d.cos + h.sin * d.sin};
-    }
-    static double tan_of(const angle &a) { return a.trig.sin / a.trig.cos; }
+    // The observer's steps of these operations are observer_steps.h's, on vector lanes.
 };
 
 // ---------------------------------------------------------------------------------------
@@ -632,6 +606,7 @@ struct topocentric_sun {
     double h, xi;
     double del_alpha, delta_prime, alpha_prime, h_prime;
     double e0, del_e, e, zenith, azimuth_astro, azimuth;
+    double incidence; // with SPA_ZA_INC and SPA_ALL
 };
 
 // The site's inputs to the observer's steps, and what depends on the site alone (eqs. 34-36).
@@ -670,8 +645,10 @@ sun_for_observer for_observer(const geocentric_sun &sun) {
     return {sun.nu, sun.r, sun.alpha, sun.delta.trig};
 }
 
-template <class Ops>
-topocentric_sun topocentric_sun_position(const observer_site &site, const sun_for_observer &sun) {
+// The observer's steps the published way; those of the shortcuts are observer_steps.h's.
+topocentric_sun published_topocentric_sun_position(const observer_site &site,
+                                                   const sun_for_observer &sun) {
+    using Ops = published_operations;
     topocentric_sun top{};
     top.h = observer_hour_angle(sun.nu, site.longitude, sun.alpha.deg);
     const sin_cos h_trig =
@@ -828,14 +805,66 @@ rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitu
 // The whole calculation on checked input, from the sums at the record's instant; the kernel
 // gives the sums at the other instants rise, transit and set need.
 
-template <class Ops>
-void calculate_checked(spa_data *spa, const sum_arguments &at, const periodic_sums &sums,
-                       periodic_sums_kernel kernel) {
-    const geocentric_sun sun = geocentric_sun_position<Ops>(at, sums);
-    const observer_site site = observer_site_of<Ops>(*spa);
-    const sin_cos &latitude = site.latitude;
-    const topocentric_sun top = topocentric_sun_position<Ops>(site, for_observer(sun));
+// The observer's steps of the shortcuts for one point, in one lane of observer_steps.h.
+topocentric_sun shortcut_topocentric_sun_position(const observer_site &site,
+                                                  const sun_for_observer &sun, bool incidence,
+                                                  double slope, double azm_rotation) {
+    using V = vector_math::real_t<1>;
+    const observer_steps::inputs<1> in{V{sun.nu},
+                                       V{sun.r},
+                                       V{sun.alpha.deg},
+                                       V{sun.alpha.trig.sin},
+                                       V{sun.alpha.trig.cos},
+                                       V{sun.delta.sin},
+                                       V{sun.delta.cos},
+                                       V{site.longitude},
+                                       V{site.pressure},
+                                       V{site.temperature},
+                                       V{site.atmos_refract},
+                                       V{site.latitude.sin},
+                                       V{site.latitude.cos},
+                                       V{site.position.x},
+                                       V{site.position.y},
+                                       V{slope},
+                                       V{azm_rotation}};
+    const observer_steps::results<1> out = observer_steps::observe<1>(in, incidence);
+    return {out.h[0],
+            out.xi[0],
+            out.del_alpha[0],
+            out.delta_prime[0],
+            out.alpha_prime[0],
+            out.h_prime[0],
+            out.e0[0],
+            out.del_e[0],
+            out.e[0],
+            out.zenith[0],
+            out.azimuth_astro[0],
+            out.azimuth[0],
+            out.incidence[0]};
+}
 
+template <class Ops>
+topocentric_sun topocentric_sun_position(const spa_data &spa, const observer_site &site,
+                                         const geocentric_sun &sun) {
+    if constexpr (std::is_same_v<Ops, published_operations>) {
+        topocentric_sun top = published_topocentric_sun_position(site, for_observer(sun));
+        if (with_incidence(spa.function)) {
+            top.incidence = surface_incidence_angle(top.zenith, top.azimuth_astro, spa.slope,
+                                                    spa.azm_rotation);
+        }
+        return top;
+    } else {
+        return shortcut_topocentric_sun_position(
+            site, for_observer(sun), with_incidence(spa.function), spa.slope, spa.azm_rotation);
+    }
+}
+
+// Writes the intermediates and results into the record, and with SPA_ZA_RTS or SPA_ALL the
+// equation of time and the rise, transit and set, whose other instants' sums the kernel gives.
+template <class Ops>
+void complete_record(spa_data *spa, const sum_arguments &at, const geocentric_sun &sun,
+                     const sin_cos &latitude, const topocentric_sun &top,
+                     periodic_sums_kernel kernel) {
     spa->jd = at.jd;
     spa->jc = at.jc;
     spa->jde = at.jde;
@@ -874,9 +903,8 @@ void calculate_checked(spa_data *spa, const sum_arguments &at, const periodic_su
     spa->azimuth_astro = top.azimuth_astro;
     spa->azimuth = top.azimuth;
 
-    if (spa->function == SPA_ZA_INC || spa->function == SPA_ALL) {
-        spa->incidence =
-            surface_incidence_angle(top.zenith, top.azimuth_astro, spa->slope, spa->azm_rotation);
+    if (with_incidence(spa->function)) {
+        spa->incidence = top.incidence;
     }
 
     if (spa->function == SPA_ZA_RTS || spa->function == SPA_ALL) {
@@ -890,6 +918,17 @@ void calculate_checked(spa_data *spa, const sum_arguments &at, const periodic_su
         spa->sunrise = rts.sunrise;
         spa->sunset = rts.sunset;
     }
+}
+
+// The whole calculation on checked input, from the sums at the record's instant; the kernel
+// gives the sums at the other instants rise, transit and set need.
+template <class Ops>
+void calculate_checked(spa_data *spa, const sum_arguments &at, const periodic_sums &sums,
+                       periodic_sums_kernel kernel) {
+    const geocentric_sun sun = geocentric_sun_position<Ops>(at, sums);
+    const observer_site site = observer_site_of<Ops>(*spa);
+    complete_record<Ops>(spa, at, sun, site.latitude,
+                         topocentric_sun_position<Ops>(*spa, site, sun), kernel);
 }
 
 // The input checks, then the steps the Ops way with the given sums: the one body of
@@ -922,9 +961,66 @@ sum_arguments record_sum_arguments(const spa_data &spa) {
                             spa.delta_t);
 }
 
-void calculate_checked_from_sums(spa_data *spa, const sum_arguments &at,
-                                 const periodic_sums &sums) {
-    calculate_checked<shortcut_operations>(spa, at, sums, library_periodic_sums);
+namespace {
+
+// Lane j of an observer block: the point of a site and of the sun at an instant.
+void fill_lane(observer_block &block, int j, const observer_site &site, double slope,
+               double azm_rotation, const sun_for_observer &sun) {
+    block.nu[j] = sun.nu;
+    block.r[j] = sun.r;
+    block.alpha[j] = sun.alpha.deg;
+    block.sin_alpha[j] = sun.alpha.trig.sin;
+    block.cos_alpha[j] = sun.alpha.trig.cos;
+    block.sin_delta[j] = sun.delta.sin;
+    block.cos_delta[j] = sun.delta.cos;
+    block.longitude[j] = site.longitude;
+    block.pressure[j] = site.pressure;
+    block.temperature[j] = site.temperature;
+    block.atmos_refract[j] = site.atmos_refract;
+    block.sin_latitude[j] = site.latitude.sin;
+    block.cos_latitude[j] = site.latitude.cos;
+    block.x[j] = site.position.x;
+    block.y[j] = site.position.y;
+    block.slope[j] = slope;
+    block.azm_rotation[j] = azm_rotation;
+}
+
+topocentric_sun lane_of(const observer_block &block, int j) {
+    return {block.h[j],
+            block.xi[j],
+            block.del_alpha[j],
+            block.delta_prime[j],
+            block.alpha_prime[j],
+            block.h_prime[j],
+            block.e0[j],
+            block.del_e[j],
+            block.e[j],
+            block.zenith[j],
+            block.azimuth_astro[j],
+            block.azimuth[j],
+            block.incidence[j]};
+}
+
+} // namespace
+
+void calculate_checked_block(vector_width width, spa_data *const records[],
+                             const sum_arguments at[], const periodic_sums sums[], int count) {
+    geocentric_sun sun[record_block];
+    observer_site site[record_block];
+    observer_block block;
+    bool incidence = false;
+    for (int j = 0; j < count; ++j) {
+        sun[j] = geocentric_sun_position<shortcut_operations>(at[j], sums[j]);
+        site[j] = observer_site_of<shortcut_operations>(*records[j]);
+        fill_lane(block, j, site[j], records[j]->slope, records[j]->azm_rotation,
+                  for_observer(sun[j]));
+        incidence = incidence || with_incidence(records[j]->function);
+    }
+    observer_block_with(width, block, count, incidence);
+    for (int j = 0; j < count; ++j) {
+        complete_record<shortcut_operations>(records[j], at[j], sun[j], site[j].latitude,
+                                             lane_of(block, j), library_periodic_sums);
+    }
 }
 
 // (eq. 4)
@@ -994,8 +1090,6 @@ const spa_data &valid_record() {
     }();
     return record;
 }
-
-bool with_incidence(int function) { return function == SPA_ZA_INC || function == SPA_ALL; }
 
 } // namespace
 } // namespace qorv::libspa
@@ -1100,49 +1194,109 @@ extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, 
     record->function = site->function;
 }
 
-// A site of the published procedure: its record through calculate_textbook, as spa_calculate
-// does; otherwise the observer's steps of spa_calculate from the two halves.
+namespace qorv::libspa {
+namespace {
+
+// A point of a site of the published procedure: its record through calculate_textbook, as
+// spa_calculate does.
+spa_point published_point(const spa_instant &instant, const spa_site &site) {
+    spa_data record;
+    spa_record_of(&instant, &site, &record);
+    calculate_textbook(&record);
+    return {record.h,
+            record.xi,
+            record.del_alpha,
+            record.delta_prime,
+            record.alpha_prime,
+            record.h_prime,
+            record.e0,
+            record.del_e,
+            record.e,
+            record.zenith,
+            record.azimuth_astro,
+            record.azimuth,
+            record.incidence,
+            record.r,
+            spa_equation_of_time(&record)};
+}
+
+observer_site observer_of(const spa_site &site) {
+    return {site.longitude,
+            site.pressure,
+            site.temperature,
+            site.atmos_refract,
+            {site.sin_latitude, site.cos_latitude},
+            {site.x, site.y}};
+}
+
+sun_for_observer sun_of(const spa_instant &instant) {
+    return {instant.nu,
+            instant.r,
+            {instant.alpha, {instant.sin_alpha, instant.cos_alpha}},
+            {instant.sin_delta, instant.cos_delta}};
+}
+
+spa_point point_of(const topocentric_sun &top, const spa_instant &instant, const spa_site &site) {
+    return {top.h,
+            top.xi,
+            top.del_alpha,
+            top.delta_prime,
+            top.alpha_prime,
+            top.h_prime,
+            top.e0,
+            top.del_e,
+            top.e,
+            top.zenith,
+            top.azimuth_astro,
+            top.azimuth,
+            with_incidence(site.function) ? top.incidence : 0.0,
+            instant.r,
+            instant.eot};
+}
+
+} // namespace
+} // namespace qorv::libspa
+
 extern "C" void spa_calculate_point(const spa_instant *instant, const spa_site *site,
                                     spa_point *point) {
     using namespace qorv::libspa;
     if (site->published != 0) {
-        spa_data record;
-        spa_record_of(instant, site, &record);
-        calculate_textbook(&record);
-        *point = {record.h,
-                  record.xi,
-                  record.del_alpha,
-                  record.delta_prime,
-                  record.alpha_prime,
-                  record.h_prime,
-                  record.e0,
-                  record.del_e,
-                  record.e,
-                  record.zenith,
-                  record.azimuth_astro,
-                  record.azimuth,
-                  record.incidence,
-                  record.r,
-                  spa_equation_of_time(&record)};
+        *point = published_point(*instant, *site);
         return;
     }
-    const observer_site observer{site->longitude,
-                                 site->pressure,
-                                 site->temperature,
-                                 site->atmos_refract,
-                                 {site->sin_latitude, site->cos_latitude},
-                                 {site->x, site->y}};
-    const sun_for_observer sun{instant->nu,
-                               instant->r,
-                               {instant->alpha, {instant->sin_alpha, instant->cos_alpha}},
-                               {instant->sin_delta, instant->cos_delta}};
-    const topocentric_sun top = topocentric_sun_position<shortcut_operations>(observer, sun);
-    *point = {top.h,  top.xi,     top.del_alpha, top.delta_prime, top.alpha_prime,   top.h_prime,
-              top.e0, top.del_e,  top.e,         top.zenith,      top.azimuth_astro, top.azimuth,
-              0.0,    instant->r, instant->eot};
-    if (with_incidence(site->function)) {
-        point->incidence = surface_incidence_angle(top.zenith, top.azimuth_astro, site->slope,
-                                                   site->azm_rotation);
+    const topocentric_sun top = shortcut_topocentric_sun_position(
+        observer_of(*site), sun_of(*instant), with_incidence(site->function), site->slope,
+        site->azm_rotation);
+    *point = point_of(top, *instant, *site);
+}
+
+// The sites of the shortcuts a block of lanes at a time, the others one by one.
+extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
+                                     spa_point *points, size_t count) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    const sun_for_observer sun = sun_of(*instant);
+    observer_block block;
+    size_t lane_point[record_block];
+    size_t next = 0;
+    while (next < count) {
+        int lanes = 0;
+        bool incidence = false;
+        for (; next < count && lanes < record_block; ++next) {
+            const spa_site &site = sites[next];
+            if (site.published != 0) {
+                points[next] = published_point(*instant, site);
+                continue;
+            }
+            fill_lane(block, lanes, observer_of(site), site.slope, site.azm_rotation, sun);
+            incidence = incidence || with_incidence(site.function);
+            lane_point[lanes++] = next;
+        }
+        observer_block_with(widest, block, lanes, incidence);
+        for (int j = 0; j < lanes; ++j) {
+            const size_t i = lane_point[j];
+            points[i] = point_of(lane_of(block, j), *instant, sites[i]);
+        }
     }
 }
 

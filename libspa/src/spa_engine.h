@@ -63,11 +63,6 @@ bool rounding_sensitive(const spa_data &spa);
 // The arguments of the sums at a record's instant; its inputs must pass validate_inputs.
 sum_arguments record_sum_arguments(const spa_data &spa);
 
-// What spa_calculate writes to a record that passes validate_inputs and is not
-// rounding_sensitive, given the arguments of its sums and library_periodic_sums of them.
-void calculate_checked_from_sums(spa_data *spa, const sum_arguments &at,
-                                 const periodic_sums &sums);
-
 // The records whose sums are evaluated together, one record per vector lane.
 inline constexpr int record_block = 32;
 
@@ -83,6 +78,39 @@ struct record_block_arguments {
 // sse2.
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
                               periodic_sums sums[record_block]);
+
+// The observer's steps of up to record_block points, lane j of every array for point j, as
+// spa_calculate takes them (observer_steps.h): its inputs from the instant's and the site's
+// halves, its results spa_data's fields of the same names.
+struct observer_block {
+    // the instant's
+    double nu[record_block], r[record_block], alpha[record_block];
+    double sin_alpha[record_block], cos_alpha[record_block];
+    double sin_delta[record_block], cos_delta[record_block];
+    // the site's
+    double longitude[record_block], pressure[record_block], temperature[record_block];
+    double atmos_refract[record_block], sin_latitude[record_block], cos_latitude[record_block];
+    double x[record_block], y[record_block], slope[record_block], azm_rotation[record_block];
+    // the results
+    double h[record_block], xi[record_block], del_alpha[record_block];
+    double delta_prime[record_block], alpha_prime[record_block], h_prime[record_block];
+    double e0[record_block], del_e[record_block], e[record_block], zenith[record_block];
+    double azimuth_astro[record_block], azimuth[record_block], incidence[record_block];
+};
+
+// The steps of points [0, count) of the block, several points per vector lane group of the
+// given width (observer_block.cpp); their incidence too where `incidence`. Each point gets the
+// bits spa_calculate's own steps give it. An unavailable width falls back to sse2.
+void observer_block_with(vector_width width, observer_block &block, int count, bool incidence);
+
+// The widest width the processor has.
+vector_width widest_vector_width();
+
+// What spa_calculate writes to each of `count` (at most record_block) records that pass
+// validate_inputs and are not rounding_sensitive, given the arguments of their sums and
+// library_periodic_sums of them; their observer's steps in vector lanes of the given width.
+void calculate_checked_block(vector_width width, spa_data *const records[],
+                             const sum_arguments at[], const periodic_sums sums[], int count);
 
 // spa_calculate_series with the block sums of the given width; spa_calculate_series itself
 // uses the widest the processor has.

@@ -1,10 +1,8 @@
 // spa_calculate_series: spa_calculate on many records, the sums of the valid ones evaluated a
 // block of records at a time (series_sums.cpp), the steps before and after them per record
 // with spa_calculate's own functions, so every record gets the bits spa_calculate gives it.
-#include <initializer_list>
-
-#include "spa_engine.h"
 #include "spa_series.h"
+#include "spa_engine.h"
 
 namespace qorv::libspa {
 namespace {
@@ -33,19 +31,15 @@ class pending_block {
     // theirs across their terms, as spa_calculate does, which costs less than the lanes a
     // partial block would leave idle. Both give the same bits.
     void complete() {
+        periodic_sums sums[record_block];
         if (size_ == record_block) {
-            periodic_sums sums[record_block];
             block_periodic_sums_with(width_, arguments_, sums);
-            for (int j = 0; j < size_; ++j) {
-                calculate_checked_from_sums(records_[j], at_[j], sums[j]);
-            }
         } else {
             for (int j = 0; j < size_; ++j) {
-                periodic_sums sums;
-                library_periodic_sums(at_[j].jme, at_[j].jce, at_[j].x_deg, &sums);
-                calculate_checked_from_sums(records_[j], at_[j], sums);
+                library_periodic_sums(at_[j].jme, at_[j].jce, at_[j].x_deg, &sums[j]);
             }
         }
+        calculate_checked_block(width_, records_, at_, sums, size_);
         size_ = 0;
     }
 
@@ -56,15 +50,6 @@ class pending_block {
     sum_arguments at_[record_block];
     spa_data *records_[record_block];
 };
-
-vector_width widest_available() {
-    for (const vector_width width : {vector_width::avx512, vector_width::avx2}) {
-        if (vector_width_available(width)) {
-            return width;
-        }
-    }
-    return vector_width::sse2;
-}
 
 } // namespace
 
@@ -90,6 +75,6 @@ void calculate_series_with(vector_width width, spa_data *records, int *codes, st
 
 extern "C" void spa_calculate_series(spa_data *records, int *codes, size_t count) {
     using namespace qorv::libspa;
-    static const vector_width widest = widest_available();
+    static const vector_width widest = widest_vector_width();
     calculate_series_with(widest, records, codes, count);
 }

@@ -127,6 +127,192 @@ QORV_INLINE void sine_cosine(const typename vec<lanes>::real &x, typename vec<la
     cos_x = bit_cast<V>(second ^ ((second_bit ^ odd) << 63));
 }
 
+// ---------------------------------------------------------------------------------------
+// The functions of the observer's steps, lane by lane: masks, selection, floor, and the arc
+// tangent and arc sine, all from IEEE operations alone (division and square root included,
+// which are correctly rounded), so a lane gets the same bits in any variant and in the
+// one-lane form spa_calculate uses.
+
+template <int lanes> struct lane_types {
+    using real = typename vec<lanes>::real;
+    using bits = typename vec<lanes>::bits;
+    // what a comparison of two reals gives: all ones where it holds
+    using mask = decltype(real{} < real{});
+};
+
+template <int lanes> using real_t = typename vec<lanes>::real;
+template <int lanes> using mask_t = typename lane_types<lanes>::mask;
+
+// a where m, b elsewhere
+template <int lanes>
+QORV_INLINE real_t<lanes> select(const mask_t<lanes> &m, const real_t<lanes> &a,
+                                 const real_t<lanes> &b) {
+    if constexpr (lanes == 1) {
+        return m[0] != 0 ? a : b;
+    } else {
+        using B = typename vec<lanes>::bits;
+        const B where = bit_cast<B>(m);
+        return bit_cast<real_t<lanes>>((bit_cast<B>(a) & where) | (bit_cast<B>(b) & ~where));
+    }
+}
+
+template <int lanes> QORV_INLINE bool any_of(const mask_t<lanes> &m) {
+    if constexpr (lanes == 1) {
+        return m[0] != 0;
+    }
+    long long values[lanes];
+    static_assert(sizeof values == sizeof m);
+    std::memcpy(values, &m, sizeof m);
+    long long any = 0;
+    for (int j = 0; j < lanes; ++j) {
+        any |= values[j];
+    }
+    return any != 0;
+}
+
+constexpr unsigned long long sign_bit = 1ull << 63;
+
+template <int lanes> QORV_INLINE real_t<lanes> absolute(const real_t<lanes> &x) {
+    if constexpr (lanes == 1) {
+        return real_t<1>{__builtin_fabs(x[0])};
+    }
+    using B = typename vec<lanes>::bits;
+    return bit_cast<real_t<lanes>>(bit_cast<B>(x) & ~sign_bit);
+}
+
+// |magnitude| with the sign of `sign`
+template <int lanes>
+QORV_INLINE real_t<lanes> with_sign_of(const real_t<lanes> &magnitude, const real_t<lanes> &sign) {
+    if constexpr (lanes == 1) {
+        return real_t<1>{__builtin_copysign(magnitude[0], sign[0])};
+    }
+    using B = typename vec<lanes>::bits;
+    return bit_cast<real_t<lanes>>((bit_cast<B>(magnitude) & ~sign_bit) |
+                                   (bit_cast<B>(sign) & sign_bit));
+}
+
+template <int lanes> QORV_INLINE real_t<lanes> square_root(const real_t<lanes> &x) {
+    double values[lanes];
+    store(values, x);
+    for (int j = 0; j < lanes; ++j) {
+        values[j] = __builtin_sqrt(values[j]);
+    }
+    return load<real_t<lanes>>(values);
+}
+
+// std::floor for |x| < 2^51 (all the observer's angles are far below), -0 and NaN included.
+template <int lanes> QORV_INLINE real_t<lanes> floor_of(const real_t<lanes> &x) {
+    using V = real_t<lanes>;
+    if constexpr (lanes == 1) {
+        return V{__builtin_floor(x[0])}; // exact, so the same bits
+    }
+    using B = typename vec<lanes>::bits;
+    const V nearest = (x + round_shift) - round_shift;
+    const V below = select<lanes>(nearest > x, nearest - 1.0, nearest);
+    // -0 floors to -0; every other x whose floor is zero is positive
+    const B negative_zero = bit_cast<B>(x) & sign_bit & bit_cast<B>(below == 0.0);
+    return bit_cast<V>(bit_cast<B>(below) | negative_zero);
+}
+
+// pi/2, pi/4 and pi as a double and the rest.
+constexpr double half_pi_hi = 0x1.921fb54442d18p+0;
+constexpr double half_pi_lo = 0x1.1a62633145c07p-54;
+constexpr double tan_pi_8 = 0x1.a827999fcef32p-2;
+
+// From libspa/tools/fit_polynomials.py: atan(t) = t + t z P(z), z = t^2, |t| <= tan(pi/8);
+// asin(s) = s + s z Q(z), z = s^2, |s| <= 1/2. Both to an eighth of an ulp before rounding.
+constexpr double atan_coefficients[11] = {
+    -0.3333333333333333,  0.1999999999999552,  -0.14285714284666542, 0.11111111015256361,
+    -0.09090904578123903, 0.07692183190826087, -0.06664511447381948, 0.0585814891280221,
+    -0.0508544973794026,  0.03923165829558719, -0.01917688711906226,
+};
+constexpr double asin_coefficients[13] = {
+    0.16666666666666669,  0.07499999999998433,  0.04464285714635543,  0.030381944138531247,
+    0.02237217294214989,  0.017352392720869973, 0.013971212973552933, 0.011479177415184906,
+    0.01032281435018578,  0.005457506718640358, 0.01740087944269402,  -0.014851887071247204,
+    0.028757851367421566,
+};
+
+// c[0] + c[1] z + ... + c[n - 1] z^(n - 1), n = 11 or 13, by Estrin's scheme.
+template <int lanes, int n>
+QORV_INLINE real_t<lanes> polynomial(const double (&c)[n], const real_t<lanes> &z) {
+    static_assert(n == 11 || n == 13);
+    using V = real_t<lanes>;
+    const V z2 = z * z;
+    const V z4 = z2 * z2;
+    const V z8 = z4 * z4;
+    const V p01 = z * c[1] + c[0];
+    const V p23 = z * c[3] + c[2];
+    const V p45 = z * c[5] + c[4];
+    const V p67 = z * c[7] + c[6];
+    const V p89 = z * c[9] + c[8];
+    const V low = (p01 + p23 * z2) + (p45 + p67 * z2) * z4;
+    if constexpr (n == 11) {
+        return low + (p89 + z2 * c[10]) * z8;
+    } else {
+        const V p1011 = z * c[11] + c[10];
+        return low + ((p89 + p1011 * z2) + z4 * c[12]) * z8;
+    }
+}
+
+// atan2(y, x) in radians, with libm's signs and zeros: the smaller of |x|, |y| over the larger
+// is brought to |t| <= tan(pi/8), by atan(u) = pi/4 + atan((u - 1) / (u + 1)) above it, then
+// the octant is undone. About an ulp.
+template <int lanes>
+QORV_INLINE real_t<lanes> arc_tangent2(const real_t<lanes> &y, const real_t<lanes> &x) {
+    using V = real_t<lanes>;
+    const V ax = absolute<lanes>(x);
+    const V ay = absolute<lanes>(y);
+    const mask_t<lanes> steep = ay > ax;
+    const V small = select<lanes>(steep, ax, ay);
+    const V large = select<lanes>(steep, ay, ax);
+    const mask_t<lanes> upper = small > large * tan_pi_8;
+    const V numerator = select<lanes>(upper, small - large, small);
+    const V denominator = select<lanes>(upper, small + large, large);
+    // both zero: the angle of the octant's start
+    const V t = select<lanes>(denominator == 0.0, V{}, numerator / denominator);
+    const V z = t * t;
+    const V atan_t = t + (t * z) * polynomial<lanes>(atan_coefficients, z);
+    V angle = select<lanes>(upper, (atan_t + 0.5 * half_pi_lo) + 0.5 * half_pi_hi, atan_t);
+    angle = select<lanes>(steep, (half_pi_hi - angle) + half_pi_lo, angle);
+    using B = typename vec<lanes>::bits;
+    const mask_t<lanes> x_negative =
+        bit_cast<mask_t<lanes>>(B{} - ((bit_cast<B>(x) >> 63) & 1u)); // the sign bit: -0 counts
+    angle = select<lanes>(x_negative, (2.0 * half_pi_hi - angle) + 2.0 * half_pi_lo, angle);
+    return with_sign_of<lanes>(angle, y);
+}
+
+// asin(w) of the reduced argument of |s| <= 1 (`high` where |s| > 1/2): w = |s| up to 1/2,
+// w = sqrt((1 - |s|) / 2) above, where asin(|s|) = pi/2 - 2 asin(w) (1 - |s| is exact there).
+template <int lanes>
+QORV_INLINE real_t<lanes> reduced_arc_sine(const real_t<lanes> &a, const mask_t<lanes> &high) {
+    using V = real_t<lanes>;
+    const V z = select<lanes>(high, (1.0 - a) * 0.5, a * a);
+    const V w = select<lanes>(high, square_root<lanes>(z), a);
+    return w + (w * z) * polynomial<lanes>(asin_coefficients, z);
+}
+
+// asin(s), |s| <= 1, in radians; about an ulp.
+template <int lanes> QORV_INLINE real_t<lanes> arc_sine(const real_t<lanes> &s) {
+    const real_t<lanes> a = absolute<lanes>(s);
+    const mask_t<lanes> high = a > 0.5;
+    const real_t<lanes> asin_w = reduced_arc_sine<lanes>(a, high);
+    return with_sign_of<lanes>(
+        select<lanes>(high, (half_pi_hi - 2.0 * asin_w) + half_pi_lo, asin_w), s);
+}
+
+// acos(c), |c| <= 1, in radians: pi/2 - asin(c) up to |c| = 1/2; beyond, 2 asin(w), from pi
+// for negative c.
+template <int lanes> QORV_INLINE real_t<lanes> arc_cosine(const real_t<lanes> &c) {
+    using V = real_t<lanes>;
+    const V a = absolute<lanes>(c);
+    const mask_t<lanes> high = a > 0.5;
+    const V asin_w = reduced_arc_sine<lanes>(a, high);
+    const V twice = 2.0 * asin_w;
+    const V far = select<lanes>(c < 0.0, (2.0 * half_pi_hi - twice) + 2.0 * half_pi_lo, twice);
+    return select<lanes>(high, far, (half_pi_hi - with_sign_of<lanes>(asin_w, c)) + half_pi_lo);
+}
+
 // The summation orders, for terms of any type T (a double, a vector of lanes, a pair of them)
 // that term(i) gives, whether stored or evaluated on the spot.
 
