@@ -96,7 +96,7 @@ void spa_calculate_points_za(benchmark::State &state) {
     std::vector<spa_point> points(sites.size());
     std::size_t next = 0;
     for (auto _ : state) {
-        spa_calculate_points(&instants[next], sites.data(), points.data(), sites.size());
+        spa_calculate_points(&instants[next], sites.data(), points.data(), sites.size(), 1);
         benchmark::DoNotOptimize(points.data());
         next = next + 1 == records.size() ? 0 : next + 1;
     }

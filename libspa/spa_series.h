@@ -42,8 +42,10 @@ typedef struct {
     double x0, x1, x2, x3, x4;
     double del_psi, del_epsilon, epsilon0, epsilon, del_tau, lamda, nu0, nu, alpha, delta;
     double eot;
-    /* what the observer's steps take along */
-    double sin_alpha, cos_alpha, cos_delta, sin_delta;
+    /* what the observer's steps take along: the sine and cosine of the Greenwich hour angle
+     * nu - alpha and of delta, the parallax xi (degrees) and its sine */
+    double sin_greenwich_hour_angle, cos_greenwich_hour_angle, sin_delta, cos_delta;
+    double xi, sin_xi;
 } spa_instant;
 
 /* A site. */
@@ -52,9 +54,12 @@ typedef struct {
     double longitude, latitude, elevation, pressure, temperature, atmos_refract;
     double slope, azm_rotation;
     int function;
-    /* what depends on the site alone: the latitude's sine and cosine, the observer's
-     * geocentric position (x, y), and whether its points take the published procedure */
-    double sin_latitude, cos_latitude, x, y;
+    /* what depends on the site alone: the sines and cosines of the latitude, the longitude
+     * and (with SPA_ZA_INC or SPA_ALL) the slope, the observer's geocentric position (x, y),
+     * the factor of pressure and temperature in the refraction, and whether its points take
+     * the published procedure */
+    double sin_latitude, cos_latitude, sin_longitude, cos_longitude, sin_slope, cos_slope;
+    double x, y, refraction_factor;
     int published;
 } spa_site;
 
@@ -82,9 +87,11 @@ void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *r
 void spa_calculate_point(const spa_instant *instant, const spa_site *site, spa_point *point);
 
 /* spa_calculate_point at one instant for each of count sites, points[i] for sites[i]: the
- * same bits, with the observer's steps of several sites at once in vector lanes. */
+ * same bits, with the observer's steps of several sites at once in vector lanes. With angles
+ * zero, h, del_alpha, delta_prime, alpha_prime and h_prime are left out (zero), which saves
+ * a fifth of the time. */
 void spa_calculate_points(const spa_instant *instant, const spa_site *sites, spa_point *points,
-                          size_t count);
+                          size_t count, int angles);
 
 #ifdef __cplusplus
 }

@@ -90,6 +90,8 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // each block makes its own.
     const bool shared_sites = instants > 1;
     const bool incidence_wanted = out.incidence != nullptr;
+    const int angles =
+        out.declination != nullptr || out.right_ascension != nullptr || out.hour_angle != nullptr;
     site_halves shared(shared_sites ? sites : 0);
     if (shared_sites) {
         const bool completed =
@@ -143,7 +145,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 while (good < n && instant_good && codes[good] == 0) {
                     ++good;
                 }
-                spa_calculate_points(&instant.half, halves, points, good);
+                spa_calculate_points(&instant.half, halves, points, good, angles);
                 for (std::size_t k = 0; k < good; ++k) {
                     write_point(out, i + k, instant.half, points[k]);
                 }

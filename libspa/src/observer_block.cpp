@@ -11,100 +11,130 @@ namespace qorv::libspa {
 namespace {
 
 using namespace vector_math;
+using namespace observer_steps;
+
+template <int lanes> QORV_INLINE trig<lanes> load_trig(const double *sin, const double *cos) {
+    return {load<real_t<lanes>>(sin), load<real_t<lanes>>(cos)};
+}
 
 // Points [first, first + lanes) of the block.
-template <int lanes> QORV_INLINE void observe_lanes(observer_block &b, int first, bool incidence) {
+template <int lanes>
+QORV_INLINE void observe_lanes(observer_block &b, int first, observer_results want) {
     using V = real_t<lanes>;
-    const observer_steps::inputs<lanes> in{load<V>(&b.nu[first]),
-                                           load<V>(&b.r[first]),
-                                           load<V>(&b.alpha[first]),
-                                           load<V>(&b.sin_alpha[first]),
-                                           load<V>(&b.cos_alpha[first]),
-                                           load<V>(&b.sin_delta[first]),
-                                           load<V>(&b.cos_delta[first]),
-                                           load<V>(&b.longitude[first]),
-                                           load<V>(&b.pressure[first]),
-                                           load<V>(&b.temperature[first]),
-                                           load<V>(&b.atmos_refract[first]),
-                                           load<V>(&b.sin_latitude[first]),
-                                           load<V>(&b.cos_latitude[first]),
-                                           load<V>(&b.x[first]),
-                                           load<V>(&b.y[first]),
-                                           load<V>(&b.slope[first]),
-                                           load<V>(&b.azm_rotation[first])};
-    const observer_steps::results<lanes> out = observer_steps::observe<lanes>(in, incidence);
-    store(&b.h[first], out.h);
-    store(&b.xi[first], out.xi);
-    store(&b.del_alpha[first], out.del_alpha);
-    store(&b.delta_prime[first], out.delta_prime);
-    store(&b.alpha_prime[first], out.alpha_prime);
-    store(&b.h_prime[first], out.h_prime);
-    store(&b.e0[first], out.e0);
-    store(&b.del_e[first], out.del_e);
-    store(&b.e[first], out.e);
-    store(&b.zenith[first], out.zenith);
-    store(&b.azimuth_astro[first], out.azimuth_astro);
-    store(&b.azimuth[first], out.azimuth);
-    if (incidence) {
-        store(&b.incidence[first], out.incidence);
+    const int i = first;
+    instant<lanes> sun;
+    site<lanes> at;
+    const trig<lanes> latitude = load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]);
+    if (want.raw) {
+        sun = instant_terms<lanes>(load<V>(&b.nu[i]), load<V>(&b.r[i]), load<V>(&b.alpha[i]),
+                                   load_trig<lanes>(&b.sin_alpha[i], &b.cos_alpha[i]),
+                                   load_trig<lanes>(&b.sin_delta[i], &b.cos_delta[i]));
+        at = site_terms<lanes>(load<V>(&b.longitude[i]), load<V>(&b.pressure[i]),
+                               load<V>(&b.temperature[i]), load<V>(&b.atmos_refract[i]), latitude,
+                               load<V>(&b.x[i]), load<V>(&b.y[i]), load<V>(&b.slope[i]),
+                               load<V>(&b.azm_rotation[i]), want.incidence);
+    } else {
+        sun = {load<V>(&b.nu[i]),
+               load<V>(&b.alpha[i]),
+               load_trig<lanes>(&b.sin_greenwich_hour_angle[i], &b.cos_greenwich_hour_angle[i]),
+               load_trig<lanes>(&b.sin_delta[i], &b.cos_delta[i]),
+               load<V>(&b.xi[i]),
+               load<V>(&b.sin_xi[i])};
+        at = {load<V>(&b.longitude[i]),
+              load<V>(&b.atmos_refract[i]),
+              load<V>(&b.refraction_factor[i]),
+              load<V>(&b.azm_rotation[i]),
+              load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
+              latitude,
+              load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
+              load<V>(&b.x[i]),
+              load<V>(&b.y[i])};
+    }
+    const results<lanes> out = observe<lanes>(sun, at, want);
+    if (want.raw) {
+        store(&b.xi[i], sun.xi);
+    }
+    // the angles not asked for are zero
+    store(&b.h[i], want.angles ? out.h : V{});
+    store(&b.del_alpha[i], want.angles ? out.del_alpha : V{});
+    store(&b.delta_prime[i], want.angles ? out.delta_prime : V{});
+    store(&b.alpha_prime[i], want.angles ? out.alpha_prime : V{});
+    store(&b.h_prime[i], want.angles ? out.h_prime : V{});
+    store(&b.e0[i], out.e0);
+    store(&b.del_e[i], out.del_e);
+    store(&b.e[i], out.e);
+    store(&b.zenith[i], out.zenith);
+    store(&b.azimuth_astro[i], out.azimuth_astro);
+    store(&b.azimuth[i], out.azimuth);
+    if (want.incidence) {
+        store(&b.incidence[i], out.incidence);
     }
 }
 
 template <int lanes>
-QORV_INLINE void observe_block(observer_block &block, int count, bool incidence) {
+QORV_INLINE void observe_block(observer_block &block, int count, observer_results want) {
     for (int first = 0; first < count; first += lanes) {
-        observe_lanes<lanes>(block, first, incidence);
+        observe_lanes<lanes>(block, first, want);
     }
 }
 
-void observe_sse2(observer_block &block, int count, bool incidence) {
-    observe_block<2>(block, count, incidence);
+void observe_sse2(observer_block &block, int count, observer_results want) {
+    observe_block<2>(block, count, want);
 }
 
 #if defined(__x86_64__)
 #define QORV_LIBSPA_DISPATCH 1
 __attribute__((target("avx2"))) void observe_avx2(observer_block &block, int count,
-                                                  bool incidence) {
-    observe_block<4>(block, count, incidence);
+                                                  observer_results want) {
+    observe_block<4>(block, count, want);
 }
 __attribute__((target("avx512f"))) void observe_avx512(observer_block &block, int count,
-                                                       bool incidence) {
-    observe_block<8>(block, count, incidence);
+                                                       observer_results want) {
+    observe_block<8>(block, count, want);
 }
 #endif
 
 // The lanes past count, up to the next multiple of 8, take point 0's inputs: they are
 // computed alongside and never read.
-void pad(observer_block &b, int count) {
-    const int end = std::min(record_block, (count + 7) / 8 * 8);
-    for (double *column : {b.nu, b.r, b.alpha, b.sin_alpha, b.cos_alpha, b.sin_delta, b.cos_delta,
-                           b.longitude, b.pressure, b.temperature, b.atmos_refract, b.sin_latitude,
-                           b.cos_latitude, b.x, b.y, b.slope, b.azm_rotation}) {
-        std::fill(column + count, column + end, column[0]);
+void pad(observer_block &b, int count, observer_results want) {
+    const int end = std::min(observer_block::n, (count + 7) / 8 * 8);
+    auto fill = [&](std::initializer_list<double *> columns) {
+        for (double *column : columns) {
+            std::fill(column + count, column + end, column[0]);
+        }
+    };
+    fill({b.nu, b.alpha, b.sin_delta, b.cos_delta, b.longitude, b.atmos_refract, b.azm_rotation,
+          b.sin_latitude, b.cos_latitude, b.x, b.y});
+    if (want.raw) {
+        fill({b.r, b.sin_alpha, b.cos_alpha, b.pressure, b.temperature, b.slope});
+    } else {
+        fill({b.sin_greenwich_hour_angle, b.cos_greenwich_hour_angle, b.xi, b.sin_xi,
+              b.refraction_factor, b.sin_longitude, b.cos_longitude, b.sin_slope, b.cos_slope});
     }
 }
 
 } // namespace
 
-void observer_block_with(vector_width width, observer_block &block, int count, bool incidence) {
+void observer_block_with(vector_width width, observer_block &block, int count,
+                         observer_results want) {
     if (count <= 0) {
         return;
     }
-    pad(block, count);
+    pad(block, count, want);
 #ifdef QORV_LIBSPA_DISPATCH
     if (vector_width_available(width)) {
         if (width == vector_width::avx512) {
-            observe_avx512(block, count, incidence);
+            observe_avx512(block, count, want);
             return;
         }
         if (width == vector_width::avx2) {
-            observe_avx2(block, count, incidence);
+            observe_avx2(block, count, want);
             return;
         }
     }
 #endif
     (void)width;
-    observe_sse2(block, count, incidence);
+    observe_sse2(block, count, want);
 }
 
 } // namespace qorv::libspa

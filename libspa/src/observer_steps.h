@@ -1,10 +1,13 @@
 // The observer's steps (eqs. 32-47) of spa_calculate for `lanes` points at once, one point per
 // vector lane: hour angle, parallax, topocentric declination, elevation, refraction, azimuth
-// and incidence, with the sines and cosines taken from identities as in spa.cpp's
-// shortcut_operations and every other function from vector_math.h. Lane by lane the same
-// operations in the same order whatever the width, so spa_calculate (one lane),
-// spa_calculate_series and the grid (observer_block.cpp, a block of lanes) give a point the
-// same bits.
+// and incidence, with every function from vector_math.h. Lane by lane the same operations in
+// the same order whatever the width, so spa_calculate (one lane), spa_calculate_series and the
+// grid (observer_block.cpp, a block of lanes) give a point the same bits.
+//
+// What depends on the instant alone (instant_terms) and on the site alone (site_terms) is
+// computed once for each, and the point's steps combine them: the hour angle's sine and
+// cosine from those of the Greenwich hour angle and of the longitude, sines and cosines from
+// the components of each atan2, tangents as quotients of the components.
 //
 // Where a lane takes another way than the usual one (a parallax angle that is not small, a
 // vector whose norm would lose precision), both ways are computed and the lane picks its own:
@@ -20,21 +23,7 @@ namespace qorv::libspa::observer_steps {
 
 using namespace vector_math;
 
-template <int lanes> struct inputs {
-    using V = real_t<lanes>;
-    // the instant's
-    V nu, r, alpha, sin_alpha, cos_alpha, sin_delta, cos_delta;
-    // the site's
-    V longitude, pressure, temperature, atmos_refract, sin_latitude, cos_latitude, x, y;
-    V slope, azm_rotation; // read only for the incidence
-};
-
-// spa_data's fields of the same names.
-template <int lanes> struct results {
-    using V = real_t<lanes>;
-    V h, xi, del_alpha, delta_prime, alpha_prime, h_prime;
-    V e0, del_e, e, zenith, azimuth_astro, azimuth, incidence;
-};
+template <int lanes> struct trig { real_t<lanes> sin, cos; };
 
 template <int lanes> QORV_INLINE real_t<lanes> radians(const real_t<lanes> &deg) {
     return (pi / 180.0) * deg;
@@ -43,7 +32,13 @@ template <int lanes> QORV_INLINE real_t<lanes> degrees(const real_t<lanes> &rad)
     return (180.0 / pi) * rad;
 }
 
-// spa.cpp's limit_degrees: [0, 360)
+template <int lanes> QORV_INLINE trig<lanes> sin_cos_deg(const real_t<lanes> &angle_deg) {
+    trig<lanes> t;
+    sine_cosine<lanes>(radians<lanes>(angle_deg), t.sin, t.cos);
+    return t;
+}
+
+// [0, 360), as x - 360 floor(x / 360)
 template <int lanes> QORV_INLINE real_t<lanes> limit_degrees(const real_t<lanes> &angle_deg) {
     const real_t<lanes> periods = angle_deg / 360.0;
     const real_t<lanes> limited = 360.0 * (periods - floor_of<lanes>(periods));
@@ -55,132 +50,168 @@ template <int lanes> QORV_INLINE real_t<lanes> unit_interval(const real_t<lanes>
     return select<lanes>(x > 1.0, V{} + 1.0, select<lanes>(x < -1.0, V{} - 1.0, x));
 }
 
-template <int lanes> struct trig { real_t<lanes> sin, cos; };
+// a - b and a + b from the sines and cosines of a and b.
+template <int lanes>
+QORV_INLINE trig<lanes> difference(const trig<lanes> &a, const trig<lanes> &b) {
+    return {a.sin * b.cos - a.cos * b.sin, a.cos * b.cos + a.sin * b.sin};
+}
+template <int lanes> QORV_INLINE trig<lanes> sum(const trig<lanes> &a, const trig<lanes> &b) {
+    return {a.sin * b.cos + a.cos * b.sin, a.cos * b.cos - a.sin * b.sin};
+}
 
-template <int lanes> QORV_INLINE trig<lanes> sin_cos_deg(const real_t<lanes> &angle_deg) {
-    trig<lanes> t;
-    sine_cosine<lanes>(radians<lanes>(angle_deg), t.sin, t.cos);
+// The sine and cosine of atan2(y, x): y / r and x / r (r = sqrt(x^2 + y^2)), or from the
+// angle where x^2 + y^2 would lose precision or overflow.
+template <int lanes>
+QORV_INLINE trig<lanes> trig_of_components(const real_t<lanes> &y, const real_t<lanes> &x) {
+    using V = real_t<lanes>;
+    const V r2 = x * x + y * y;
+    const V inverse_r = 1.0 / square_root<lanes>(r2);
+    trig<lanes> t{y * inverse_r, x * inverse_r};
+    const mask_t<lanes> unsafe = ~((r2 >= DBL_MIN) & (r2 <= DBL_MAX));
+    if (any_of<lanes>(unsafe)) {
+        trig<lanes> of_angle;
+        sine_cosine<lanes>(arc_tangent2<lanes>(y, x), of_angle.sin, of_angle.cos);
+        t.sin = select<lanes>(unsafe, of_angle.sin, t.sin);
+        t.cos = select<lanes>(unsafe, of_angle.cos, t.cos);
+    }
     return t;
 }
 
-// An angle in degrees and its sine and cosine.
-template <int lanes> struct angle {
-    real_t<lanes> deg;
-    trig<lanes> t;
-};
-
-// atan2(y, x) in degrees, its sine and cosine y / r and x / r (r = sqrt(x^2 + y^2)), or from
-// the angle where x^2 + y^2 would lose precision or overflow.
+// atan2(y, x) in degrees where the angle is at most 1e-3 rad (y / x small, x > 0), by
+// atan(t) = t - t^3/3 + t^5/5 to the last bit (the next term is below 2e-22); elsewhere by
+// arc_tangent2.
 template <int lanes>
-QORV_INLINE angle<lanes> angle_of_components(const real_t<lanes> &y, const real_t<lanes> &x) {
-    using V = real_t<lanes>;
-    const V angle_rad = arc_tangent2<lanes>(y, x);
-    const V r2 = x * x + y * y;
-    const V r = square_root<lanes>(r2);
-    angle<lanes> a{degrees<lanes>(angle_rad), {y / r, x / r}};
-    const mask_t<lanes> unsafe = ~((r2 >= DBL_MIN) & (r2 <= DBL_MAX));
-    if (any_of<lanes>(unsafe)) {
-        V sin_a;
-        V cos_a;
-        sine_cosine<lanes>(angle_rad, sin_a, cos_a);
-        a.t.sin = select<lanes>(unsafe, sin_a, a.t.sin);
-        a.t.cos = select<lanes>(unsafe, cos_a, a.t.cos);
-    }
-    return a;
-}
-
-// As angle_of_components, where the angle is at most 1e-3 rad (y / x small, x > 0):
-// atan(t) = t - t^3/3 + t^5/5 to the last bit (the next term is below 2e-22).
-template <int lanes>
-QORV_INLINE angle<lanes> small_angle_of_components(const real_t<lanes> &y,
-                                                   const real_t<lanes> &x) {
+QORV_INLINE real_t<lanes> small_angle_of_components(const real_t<lanes> &y,
+                                                    const real_t<lanes> &x) {
     using V = real_t<lanes>;
     const mask_t<lanes> small = (x > 0.0) & (absolute<lanes>(y) < 1e-3 * x);
     const V t = y / x;
     const V t2 = t * t;
-    const V r = square_root<lanes>(x * x + y * y);
-    angle<lanes> a{degrees<lanes>(t - t * t2 * (1.0 / 3.0 - t2 / 5.0)), {y / r, x / r}};
+    V angle_rad = t - t * t2 * (1.0 / 3.0 - t2 / 5.0);
     if (any_of<lanes>(~small)) {
-        const angle<lanes> other = angle_of_components<lanes>(y, x);
-        a.deg = select<lanes>(small, a.deg, other.deg);
-        a.t.sin = select<lanes>(small, a.t.sin, other.t.sin);
-        a.t.cos = select<lanes>(small, a.t.cos, other.t.cos);
+        angle_rad = select<lanes>(small, angle_rad, arc_tangent2<lanes>(y, x));
     }
-    return a;
+    return degrees<lanes>(angle_rad);
 }
 
-// The sine of xi (about 0.0024 degrees) by its series below 1e-3 rad, exact there.
-template <int lanes> QORV_INLINE real_t<lanes> sine_of_small_deg(const real_t<lanes> &angle_deg) {
+// What the points of an instant share: its Greenwich hour angle nu - alpha (eq. 32 without
+// the longitude) by the angle-difference formulas, and the parallax xi (eq. 33) and its sine,
+// by its series below 1e-3 rad (xi is about 4e-5 rad).
+template <int lanes> struct instant {
+    real_t<lanes> nu, alpha;
+    trig<lanes> greenwich_hour_angle, delta;
+    real_t<lanes> xi, sin_xi;
+};
+
+template <int lanes>
+QORV_INLINE instant<lanes> instant_terms(const real_t<lanes> &nu, const real_t<lanes> &r_au,
+                                         const real_t<lanes> &alpha, const trig<lanes> &alpha_trig,
+                                         const trig<lanes> &delta_trig) {
     using V = real_t<lanes>;
-    const V x = radians<lanes>(angle_deg);
+    const V xi = 8.794 / (3600.0 * r_au);
+    const V x = radians<lanes>(xi);
     const V x2 = x * x;
-    V sine = x - x * x2 * (1.0 / 6.0 - x2 / 120.0);
+    V sin_xi = x - x * x2 * (1.0 / 6.0 - x2 / 120.0);
     const mask_t<lanes> large = ~(absolute<lanes>(x) < 1e-3);
     if (any_of<lanes>(large)) {
         V sin_x;
         V cos_x;
         sine_cosine<lanes>(x, sin_x, cos_x);
-        sine = select<lanes>(large, sin_x, sine);
+        sin_xi = select<lanes>(large, sin_x, sin_xi);
     }
-    return sine;
+    return {nu,         alpha, difference<lanes>(sin_cos_deg<lanes>(nu), alpha_trig),
+            delta_trig, xi,    sin_xi};
 }
+
+// What the points of a site share besides its latitude's sine and cosine and its geocentric
+// position: the longitude's sine and cosine, the refraction's factor of pressure and
+// temperature (eq. 42), the slope's sine and cosine.
+template <int lanes> struct site {
+    real_t<lanes> longitude, atmos_refract, refraction_factor, azm_rotation;
+    trig<lanes> longitude_trig, latitude, slope;
+    real_t<lanes> x, y;
+};
+
+template <int lanes>
+QORV_INLINE site<lanes>
+site_terms(const real_t<lanes> &longitude, const real_t<lanes> &pressure,
+           const real_t<lanes> &temperature, const real_t<lanes> &atmos_refract,
+           const trig<lanes> &latitude, const real_t<lanes> &x, const real_t<lanes> &y,
+           const real_t<lanes> &slope, const real_t<lanes> &azm_rotation, bool incidence) {
+    using V = real_t<lanes>;
+    return {longitude,
+            atmos_refract,
+            (pressure / 1010.0) * (283.0 / (273.0 + temperature)) * 1.02,
+            azm_rotation,
+            sin_cos_deg<lanes>(longitude),
+            latitude,
+            incidence ? sin_cos_deg<lanes>(slope) : trig<lanes>{V{}, V{} + 1.0},
+            x,
+            y};
+}
+
+// The fields of spa_data the steps give, as observer_results asks for them.
+template <int lanes> struct results {
+    using V = real_t<lanes>;
+    V h, del_alpha, delta_prime, alpha_prime, h_prime;
+    V e0, del_e, e, zenith, azimuth_astro, azimuth, incidence;
+};
 
 constexpr double sun_radius = 0.26667; // degrees
 
-template <int lanes> QORV_INLINE results<lanes> observe(const inputs<lanes> &in, bool incidence) {
+template <int lanes>
+QORV_INLINE results<lanes> observe(const instant<lanes> &sun, const site<lanes> &at,
+                                   observer_results want) {
     using V = real_t<lanes>;
     results<lanes> out;
-    out.del_e = V{};
-    out.incidence = V{};
-    out.h = limit_degrees<lanes>(in.nu + in.longitude - in.alpha); // (eq. 32)
-    // sin and cos of H = (nu + longitude) - alpha by the angle-difference formulas
-    const trig<lanes> a = sin_cos_deg<lanes>(in.nu + in.longitude);
-    const trig<lanes> h{a.sin * in.cos_alpha - a.cos * in.sin_alpha,
-                        a.cos * in.cos_alpha + a.sin * in.sin_alpha};
-    out.xi = 8.794 / (3600.0 * in.r); // (eq. 33)
-    const V sin_xi = sine_of_small_deg<lanes>(out.xi);
+    const trig<lanes> h = sum<lanes>(sun.greenwich_hour_angle, at.longitude_trig);
 
     // (eq. 37) the parallax in right ascension, and (eq. 38) the topocentric declination
-    const V parallax_y = -in.x * sin_xi * h.sin;
-    const V parallax_x = in.cos_delta - in.x * sin_xi * h.cos;
-    const angle<lanes> del_alpha = small_angle_of_components<lanes>(parallax_y, parallax_x);
-    const angle<lanes> delta_prime =
-        angle_of_components<lanes>((in.sin_delta - in.y * sin_xi) * del_alpha.t.cos, parallax_x);
-    out.del_alpha = del_alpha.deg;
-    out.delta_prime = delta_prime.deg;
-    out.alpha_prime = in.alpha + out.del_alpha; // (eq. 39)
-    out.h_prime = out.h - out.del_alpha;        // (eq. 40)
+    const V x_sin_xi = at.x * sun.sin_xi;
+    const V parallax_y = -x_sin_xi * h.sin;
+    const V parallax_x = sun.delta.cos - x_sin_xi * h.cos;
+    const trig<lanes> del_alpha = trig_of_components<lanes>(parallax_y, parallax_x);
+    const V declination_y = (sun.delta.sin - at.y * sun.sin_xi) * del_alpha.cos;
+    const trig<lanes> delta_prime = trig_of_components<lanes>(declination_y, parallax_x);
     // H' = H - delta alpha by the angle-difference formulas
-    const trig<lanes> h_prime{h.sin * del_alpha.t.cos - h.cos * del_alpha.t.sin,
-                              h.cos * del_alpha.t.cos + h.sin * del_alpha.t.sin};
+    const trig<lanes> h_prime = difference<lanes>(h, del_alpha);
+    if (want.angles) {
+        out.h = limit_degrees<lanes>(sun.nu + at.longitude - sun.alpha); // (eq. 32)
+        out.del_alpha = small_angle_of_components<lanes>(parallax_y, parallax_x);
+        out.delta_prime = degrees<lanes>(arc_tangent2<lanes>(declination_y, parallax_x));
+        out.alpha_prime = sun.alpha + out.del_alpha; // (eq. 39)
+        out.h_prime = out.h - out.del_alpha;         // (eq. 40)
+    }
 
     // (eq. 41) e0
     out.e0 = degrees<lanes>(arc_sine<lanes>(unit_interval<lanes>(
-        in.sin_latitude * delta_prime.t.sin + in.cos_latitude * delta_prime.t.cos * h_prime.cos)));
+        at.latitude.sin * delta_prime.sin + at.latitude.cos * delta_prime.cos * h_prime.cos)));
     // (eq. 42) Delta e, zero once the sun is below the horizon by more than its radius plus
     // the refraction at the horizon
-    const mask_t<lanes> refracted = ~(out.e0 < -(sun_radius + in.atmos_refract));
+    const mask_t<lanes> refracted = ~(out.e0 < -(sun_radius + at.atmos_refract));
+    out.del_e = V{};
     if (any_of<lanes>(refracted)) {
         const trig<lanes> t = sin_cos_deg<lanes>(out.e0 + 10.3 / (out.e0 + 5.11));
-        const V del_e = (in.pressure / 1010.0) * (283.0 / (273.0 + in.temperature)) * 1.02 /
-                        (60.0 * (t.sin / t.cos));
-        out.del_e = select<lanes>(refracted, del_e, V{});
+        out.del_e = select<lanes>(refracted, (at.refraction_factor * t.cos) / (60.0 * t.sin), V{});
     }
     out.e = out.e0 + out.del_e; // (eq. 43)
     out.zenith = 90.0 - out.e;  // (eq. 44)
-    // (eq. 45) Gamma, westward from south, and (eq. 46) Phi, eastward from north
-    const V tan_delta_prime = delta_prime.t.sin / delta_prime.t.cos;
-    out.azimuth_astro = limit_degrees<lanes>(degrees<lanes>(arc_tangent2<lanes>(
-        h_prime.sin, h_prime.cos * in.sin_latitude - tan_delta_prime * in.cos_latitude)));
-    out.azimuth = limit_degrees<lanes>(out.azimuth_astro + 180.0);
+    // (eq. 45) Gamma, westward from south, in [0, 360): atan2 gives (-180, 180]
+    const V tan_delta_prime = declination_y / parallax_x;
+    const V gamma = degrees<lanes>(arc_tangent2<lanes>(
+        h_prime.sin, h_prime.cos * at.latitude.sin - tan_delta_prime * at.latitude.cos));
+    out.azimuth_astro = select<lanes>(gamma < 0.0, gamma + 360.0, gamma);
+    // (eq. 46) Phi, eastward from north, in [0, 360); x - 360 is exact there
+    const V phi = out.azimuth_astro + 180.0;
+    out.azimuth = select<lanes>(phi >= 360.0, phi - 360.0, phi);
 
     // (eq. 47) I; slope from horizontal, azm_rotation from south (west positive)
-    if (incidence) {
+    out.incidence = V{};
+    if (want.incidence) {
         const trig<lanes> zenith = sin_cos_deg<lanes>(out.zenith);
-        const trig<lanes> slope = sin_cos_deg<lanes>(in.slope);
-        const trig<lanes> facing = sin_cos_deg<lanes>(out.azimuth_astro - in.azm_rotation);
+        const V facing = cosine<lanes>(radians<lanes>(out.azimuth_astro - at.azm_rotation));
         out.incidence = degrees<lanes>(arc_cosine<lanes>(
-            unit_interval<lanes>(zenith.cos * slope.cos + slope.sin * zenith.sin * facing.cos)));
+            unit_interval<lanes>(zenith.cos * at.slope.cos + at.slope.sin * zenith.sin * facing)));
     }
     return out;
 }

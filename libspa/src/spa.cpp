@@ -805,31 +805,35 @@ rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitu
 // The whole calculation on checked input, from the sums at the record's instant; the kernel
 // gives the sums at the other instants rise, transit and set need.
 
-// The observer's steps of the shortcuts for one point, in one lane of observer_steps.h.
-topocentric_sun shortcut_topocentric_sun_position(const observer_site &site,
-                                                  const sun_for_observer &sun, bool incidence,
-                                                  double slope, double azm_rotation) {
-    using V = vector_math::real_t<1>;
-    const observer_steps::inputs<1> in{V{sun.nu},
-                                       V{sun.r},
-                                       V{sun.alpha.deg},
-                                       V{sun.alpha.trig.sin},
-                                       V{sun.alpha.trig.cos},
-                                       V{sun.delta.sin},
-                                       V{sun.delta.cos},
-                                       V{site.longitude},
-                                       V{site.pressure},
-                                       V{site.temperature},
-                                       V{site.atmos_refract},
-                                       V{site.latitude.sin},
-                                       V{site.latitude.cos},
-                                       V{site.position.x},
-                                       V{site.position.y},
-                                       V{slope},
-                                       V{azm_rotation}};
-    const observer_steps::results<1> out = observer_steps::observe<1>(in, incidence);
+// The observer's steps of the shortcuts in one lane of observer_steps.h: the terms of the
+// instant and of the site, then the point's steps.
+using one_lane = vector_math::real_t<1>;
+
+observer_steps::trig<1> one_lane_trig(const sin_cos &t) {
+    return {one_lane{t.sin}, one_lane{t.cos}};
+}
+
+observer_steps::instant<1> instant_terms_of(const sun_for_observer &sun) {
+    return observer_steps::instant_terms<1>(one_lane{sun.nu}, one_lane{sun.r},
+                                            one_lane{sun.alpha.deg}, one_lane_trig(sun.alpha.trig),
+                                            one_lane_trig(sun.delta));
+}
+
+observer_steps::site<1> site_terms_of(const observer_site &site, bool incidence, double slope,
+                                      double azm_rotation) {
+    return observer_steps::site_terms<1>(
+        one_lane{site.longitude}, one_lane{site.pressure}, one_lane{site.temperature},
+        one_lane{site.atmos_refract}, one_lane_trig(site.latitude), one_lane{site.position.x},
+        one_lane{site.position.y}, one_lane{slope}, one_lane{azm_rotation}, incidence);
+}
+
+topocentric_sun shortcut_topocentric_sun_position(const observer_steps::instant<1> &sun,
+                                                  const observer_steps::site<1> &site,
+                                                  bool incidence) {
+    const observer_steps::results<1> out =
+        observer_steps::observe<1>(sun, site, {true, incidence, false});
     return {out.h[0],
-            out.xi[0],
+            sun.xi[0],
             out.del_alpha[0],
             out.delta_prime[0],
             out.alpha_prime[0],
@@ -854,8 +858,10 @@ topocentric_sun topocentric_sun_position(const spa_data &spa, const observer_sit
         }
         return top;
     } else {
+        const bool incidence = with_incidence(spa.function);
         return shortcut_topocentric_sun_position(
-            site, for_observer(sun), with_incidence(spa.function), spa.slope, spa.azm_rotation);
+            instant_terms_of(for_observer(sun)),
+            site_terms_of(site, incidence, spa.slope, spa.azm_rotation), incidence);
     }
 }
 
@@ -963,9 +969,9 @@ sum_arguments record_sum_arguments(const spa_data &spa) {
 
 namespace {
 
-// Lane j of an observer block: the point of a site and of the sun at an instant.
-void fill_lane(observer_block &block, int j, const observer_site &site, double slope,
-               double azm_rotation, const sun_for_observer &sun) {
+// Lane j of an observer block of raw values: a record's sun and site.
+void fill_raw_lane(observer_block &block, int j, const observer_site &site, double slope,
+                   double azm_rotation, const sun_for_observer &sun) {
     block.nu[j] = sun.nu;
     block.r[j] = sun.r;
     block.alpha[j] = sun.alpha.deg;
@@ -1012,11 +1018,11 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
     for (int j = 0; j < count; ++j) {
         sun[j] = geocentric_sun_position<shortcut_operations>(at[j], sums[j]);
         site[j] = observer_site_of<shortcut_operations>(*records[j]);
-        fill_lane(block, j, site[j], records[j]->slope, records[j]->azm_rotation,
-                  for_observer(sun[j]));
+        fill_raw_lane(block, j, site[j], records[j]->slope, records[j]->azm_rotation,
+                      for_observer(sun[j]));
         incidence = incidence || with_incidence(records[j]->function);
     }
-    observer_block_with(width, block, count, incidence);
+    observer_block_with(width, block, count, {true, incidence, true});
     for (int j = 0; j < count; ++j) {
         complete_record<shortcut_operations>(records[j], at[j], sun[j], site[j].latitude,
                                              lane_of(block, j), library_periodic_sums);
@@ -1140,10 +1146,13 @@ extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instan
     instant->delta = sun.delta.deg;
     instant->eot =
         equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi, sun.epsilon_trig);
-    instant->sin_alpha = sun.alpha.trig.sin;
-    instant->cos_alpha = sun.alpha.trig.cos;
-    instant->cos_delta = sun.delta.trig.cos;
-    instant->sin_delta = sun.delta.trig.sin;
+    const observer_steps::instant<1> terms = instant_terms_of(for_observer(sun));
+    instant->sin_greenwich_hour_angle = terms.greenwich_hour_angle.sin[0];
+    instant->cos_greenwich_hour_angle = terms.greenwich_hour_angle.cos[0];
+    instant->sin_delta = terms.delta.sin[0];
+    instant->cos_delta = terms.delta.cos[0];
+    instant->xi = terms.xi[0];
+    instant->sin_xi = terms.sin_xi[0];
     return 0;
 }
 
@@ -1164,10 +1173,17 @@ extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
         return code;
     }
     const observer_site observer = observer_site_of<shortcut_operations>(*record);
+    const observer_steps::site<1> terms =
+        site_terms_of(observer, incidence, site->slope, site->azm_rotation);
     site->sin_latitude = observer.latitude.sin;
     site->cos_latitude = observer.latitude.cos;
     site->x = observer.position.x;
     site->y = observer.position.y;
+    site->sin_longitude = terms.longitude_trig.sin[0];
+    site->cos_longitude = terms.longitude_trig.cos[0];
+    site->refraction_factor = terms.refraction_factor[0];
+    site->sin_slope = terms.slope.sin[0];
+    site->cos_slope = terms.slope.cos[0];
     site->published = rounding_sensitive(*record) ? 1 : 0;
     return 0;
 }
@@ -1220,25 +1236,56 @@ spa_point published_point(const spa_instant &instant, const spa_site &site) {
             spa_equation_of_time(&record)};
 }
 
-observer_site observer_of(const spa_site &site) {
-    return {site.longitude,
-            site.pressure,
-            site.temperature,
-            site.atmos_refract,
-            {site.sin_latitude, site.cos_latitude},
-            {site.x, site.y}};
+observer_steps::instant<1> instant_terms_of(const spa_instant &instant) {
+    return {
+        one_lane{instant.nu},
+        one_lane{instant.alpha},
+        {one_lane{instant.sin_greenwich_hour_angle}, one_lane{instant.cos_greenwich_hour_angle}},
+        {one_lane{instant.sin_delta}, one_lane{instant.cos_delta}},
+        one_lane{instant.xi},
+        one_lane{instant.sin_xi}};
 }
 
-sun_for_observer sun_of(const spa_instant &instant) {
-    return {instant.nu,
-            instant.r,
-            {instant.alpha, {instant.sin_alpha, instant.cos_alpha}},
-            {instant.sin_delta, instant.cos_delta}};
+observer_steps::site<1> site_terms_of(const spa_site &site) {
+    return {one_lane{site.longitude},
+            one_lane{site.atmos_refract},
+            one_lane{site.refraction_factor},
+            one_lane{site.azm_rotation},
+            {one_lane{site.sin_longitude}, one_lane{site.cos_longitude}},
+            {one_lane{site.sin_latitude}, one_lane{site.cos_latitude}},
+            {one_lane{site.sin_slope}, one_lane{site.cos_slope}},
+            one_lane{site.x},
+            one_lane{site.y}};
+}
+
+// Lane j of an observer block of terms: the instant's and a site's.
+void fill_terms_lane(observer_block &block, int j, const spa_instant &instant,
+                     const spa_site &site) {
+    block.nu[j] = instant.nu;
+    block.alpha[j] = instant.alpha;
+    block.sin_greenwich_hour_angle[j] = instant.sin_greenwich_hour_angle;
+    block.cos_greenwich_hour_angle[j] = instant.cos_greenwich_hour_angle;
+    block.sin_delta[j] = instant.sin_delta;
+    block.cos_delta[j] = instant.cos_delta;
+    block.xi[j] = instant.xi;
+    block.sin_xi[j] = instant.sin_xi;
+    block.longitude[j] = site.longitude;
+    block.atmos_refract[j] = site.atmos_refract;
+    block.refraction_factor[j] = site.refraction_factor;
+    block.azm_rotation[j] = site.azm_rotation;
+    block.sin_longitude[j] = site.sin_longitude;
+    block.cos_longitude[j] = site.cos_longitude;
+    block.sin_latitude[j] = site.sin_latitude;
+    block.cos_latitude[j] = site.cos_latitude;
+    block.sin_slope[j] = site.sin_slope;
+    block.cos_slope[j] = site.cos_slope;
+    block.x[j] = site.x;
+    block.y[j] = site.y;
 }
 
 spa_point point_of(const topocentric_sun &top, const spa_instant &instant, const spa_site &site) {
     return {top.h,
-            top.xi,
+            instant.xi,
             top.del_alpha,
             top.delta_prime,
             top.alpha_prime,
@@ -1265,17 +1312,15 @@ extern "C" void spa_calculate_point(const spa_instant *instant, const spa_site *
         return;
     }
     const topocentric_sun top = shortcut_topocentric_sun_position(
-        observer_of(*site), sun_of(*instant), with_incidence(site->function), site->slope,
-        site->azm_rotation);
+        instant_terms_of(*instant), site_terms_of(*site), with_incidence(site->function));
     *point = point_of(top, *instant, *site);
 }
 
 // The sites of the shortcuts a block of lanes at a time, the others one by one.
 extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
-                                     spa_point *points, size_t count) {
+                                     spa_point *points, size_t count, int angles) {
     using namespace qorv::libspa;
     static const vector_width widest = widest_vector_width();
-    const sun_for_observer sun = sun_of(*instant);
     observer_block block;
     size_t lane_point[record_block];
     size_t next = 0;
@@ -1288,11 +1333,11 @@ extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site 
                 points[next] = published_point(*instant, site);
                 continue;
             }
-            fill_lane(block, lanes, observer_of(site), site.slope, site.azm_rotation, sun);
+            fill_terms_lane(block, lanes, *instant, site);
             incidence = incidence || with_incidence(site.function);
             lane_point[lanes++] = next;
         }
-        observer_block_with(widest, block, lanes, incidence);
+        observer_block_with(widest, block, lanes, {angles != 0, incidence, false});
         for (int j = 0; j < lanes; ++j) {
             const size_t i = lane_point[j];
             points[i] = point_of(lane_of(block, j), *instant, sites[i]);

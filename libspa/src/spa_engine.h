@@ -80,28 +80,39 @@ void block_periodic_sums_with(vector_width width, const record_block_arguments &
                               periodic_sums sums[record_block]);
 
 // The observer's steps of up to record_block points, lane j of every array for point j, as
-// spa_calculate takes them (observer_steps.h): its inputs from the instant's and the site's
-// halves, its results spa_data's fields of the same names.
+// spa_calculate takes them (observer_steps.h). The inputs are either what depends on the
+// instant and on the site alone (observer_steps::instant_terms and site_terms, as
+// spa_calculate_instant and spa_calculate_site keep them), or the raw values those are made
+// of, which the lanes then turn into them; the results are spa_data's fields of the same names.
 struct observer_block {
-    // the instant's
-    double nu[record_block], r[record_block], alpha[record_block];
-    double sin_alpha[record_block], cos_alpha[record_block];
-    double sin_delta[record_block], cos_delta[record_block];
-    // the site's
-    double longitude[record_block], pressure[record_block], temperature[record_block];
-    double atmos_refract[record_block], sin_latitude[record_block], cos_latitude[record_block];
-    double x[record_block], y[record_block], slope[record_block], azm_rotation[record_block];
+    static constexpr int n = record_block;
+    // the instant's terms
+    double nu[n], alpha[n], sin_greenwich_hour_angle[n], cos_greenwich_hour_angle[n];
+    double sin_delta[n], cos_delta[n], xi[n], sin_xi[n];
+    // the site's terms
+    double longitude[n], atmos_refract[n], refraction_factor[n], azm_rotation[n];
+    double sin_longitude[n], cos_longitude[n], sin_latitude[n], cos_latitude[n];
+    double sin_slope[n], cos_slope[n], x[n], y[n];
+    // the raw values of the terms besides those above
+    double r[n], sin_alpha[n], cos_alpha[n], pressure[n], temperature[n], slope[n];
     // the results
-    double h[record_block], xi[record_block], del_alpha[record_block];
-    double delta_prime[record_block], alpha_prime[record_block], h_prime[record_block];
-    double e0[record_block], del_e[record_block], e[record_block], zenith[record_block];
-    double azimuth_astro[record_block], azimuth[record_block], incidence[record_block];
+    double h[n], del_alpha[n], delta_prime[n], alpha_prime[n], h_prime[n];
+    double e0[n], del_e[n], e[n], zenith[n], azimuth_astro[n], azimuth[n], incidence[n];
+};
+
+// Which results observer_block_with gives: always e0 to azimuth; h, del_alpha, delta_prime,
+// alpha_prime and h_prime with `angles`, incidence with `incidence`.
+struct observer_results {
+    bool angles;
+    bool incidence;
+    bool raw; // the block holds the raw values, not the terms
 };
 
 // The steps of points [0, count) of the block, several points per vector lane group of the
-// given width (observer_block.cpp); their incidence too where `incidence`. Each point gets the
-// bits spa_calculate's own steps give it. An unavailable width falls back to sse2.
-void observer_block_with(vector_width width, observer_block &block, int count, bool incidence);
+// given width (observer_block.cpp). Each point gets the bits spa_calculate's own steps give
+// it. An unavailable width falls back to sse2.
+void observer_block_with(vector_width width, observer_block &block, int count,
+                         observer_results results);
 
 // The widest width the processor has.
 vector_width widest_vector_width();
