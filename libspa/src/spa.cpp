@@ -1258,17 +1258,22 @@ observer_steps::site<1> site_terms_of(const spa_site &site) {
             one_lane{site.y}};
 }
 
-// Lane j of an observer block of terms: the instant's and a site's.
-void fill_terms_lane(observer_block &block, int j, const spa_instant &instant,
-                     const spa_site &site) {
-    block.nu[j] = instant.nu;
-    block.alpha[j] = instant.alpha;
-    block.sin_greenwich_hour_angle[j] = instant.sin_greenwich_hour_angle;
-    block.cos_greenwich_hour_angle[j] = instant.cos_greenwich_hour_angle;
-    block.sin_delta[j] = instant.sin_delta;
-    block.cos_delta[j] = instant.cos_delta;
-    block.xi[j] = instant.xi;
-    block.sin_xi[j] = instant.sin_xi;
+// Every lane of an observer block of terms: the instant's terms.
+void fill_instant_terms(observer_block &block, const spa_instant &instant) {
+    for (int j = 0; j < observer_block::n; ++j) {
+        block.nu[j] = instant.nu;
+        block.alpha[j] = instant.alpha;
+        block.sin_greenwich_hour_angle[j] = instant.sin_greenwich_hour_angle;
+        block.cos_greenwich_hour_angle[j] = instant.cos_greenwich_hour_angle;
+        block.sin_delta[j] = instant.sin_delta;
+        block.cos_delta[j] = instant.cos_delta;
+        block.xi[j] = instant.xi;
+        block.sin_xi[j] = instant.sin_xi;
+    }
+}
+
+// Lane j of an observer block of terms: a site's terms.
+void fill_site_terms(observer_block &block, int j, const spa_site &site) {
     block.longitude[j] = site.longitude;
     block.atmos_refract[j] = site.atmos_refract;
     block.refraction_factor[j] = site.refraction_factor;
@@ -1322,6 +1327,7 @@ extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site 
     using namespace qorv::libspa;
     static const vector_width widest = widest_vector_width();
     observer_block block;
+    fill_instant_terms(block, *instant);
     size_t lane_point[record_block];
     size_t next = 0;
     while (next < count) {
@@ -1333,7 +1339,7 @@ extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site 
                 points[next] = published_point(*instant, site);
                 continue;
             }
-            fill_terms_lane(block, lanes, *instant, site);
+            fill_site_terms(block, lanes, site);
             incidence = incidence || with_incidence(site.function);
             lane_point[lanes++] = next;
         }
