@@ -7,7 +7,7 @@
 // library_periodic_sums, without sums across lanes and without storing the terms.
 //
 // Compiled for SSE2, AVX2 and AVX-512F as fast_sums.cpp is; a block's records go through the
-// variant in groups of its register width (AVX-512: of four registers).
+// variant in groups of its register width (AVX2 and AVX-512: of four registers).
 #include <array>
 #include <utility>
 
@@ -121,12 +121,12 @@ void evaluate_sse2(const record_block_arguments &block, periodic_sums sums[]) {
 
 #if defined(__x86_64__)
 #define QORV_LIBSPA_DISPATCH 1
-__attribute__((target("avx2"))) void evaluate_avx2(const record_block_arguments &block,
-                                                   periodic_sums sums[]) {
-    evaluate_block<4>(block, sums);
-}
 // Four registers per operation: four independent chains side by side keep more of the vector
 // units busy than the chain of one register does.
+__attribute__((target("avx2"))) void evaluate_avx2(const record_block_arguments &block,
+                                                   periodic_sums sums[]) {
+    evaluate_block<16>(block, sums);
+}
 __attribute__((target("avx512f"))) void evaluate_avx512(const record_block_arguments &block,
                                                         periodic_sums sums[]) {
     evaluate_block<32>(block, sums);
