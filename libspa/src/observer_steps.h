@@ -123,6 +123,27 @@ QORV_INLINE instant<lanes> instant_terms(const real_t<lanes> &nu, const real_t<l
             delta_trig, xi,    sin_xi};
 }
 
+// The latitude's sine and cosine, and the observer's geocentric position in earth
+// equatorial radii (eqs. 34-36): x = rho cos(phi'), y = rho sin(phi'), from sin u and cos u,
+// which are (0.99664719 sin(latitude), cos(latitude)) over their norm (|u| <= 90 degrees, so
+// cos u >= 0). Elevation in metres.
+template <int lanes> struct site_position {
+    trig<lanes> latitude;
+    real_t<lanes> x, y;
+};
+
+template <int lanes>
+QORV_INLINE site_position<lanes> site_position_of(const real_t<lanes> &latitude_deg,
+                                                  const real_t<lanes> &elevation_m) {
+    using V = real_t<lanes>;
+    const trig<lanes> latitude = sin_cos_deg<lanes>(latitude_deg);
+    const V flattened_sin = 0.99664719 * latitude.sin;
+    const V norm = square_root<lanes>(latitude.cos * latitude.cos + flattened_sin * flattened_sin);
+    const trig<lanes> u{flattened_sin / norm, latitude.cos / norm};
+    const V height = elevation_m / 6378140.0;
+    return {latitude, u.cos + height * latitude.cos, 0.99664719 * u.sin + height * latitude.sin};
+}
+
 // What the points of a site share besides its latitude's sine and cosine and its geocentric
 // position: the longitude's sine and cosine, the refraction's factor of pressure and
 // temperature (eq. 42), the slope's sine and cosine.

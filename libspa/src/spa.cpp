@@ -160,68 +160,77 @@ bool with_incidence(int function) { return function == SPA_ZA_INC || function ==
 
 } // namespace
 
-int validate_inputs(const spa_data &spa) {
-    if (spa.year < -2000 || spa.year > 6000) {
+namespace {
+
+// The input checks of a record whose time inputs are `time`'s and whose site inputs are
+// `site`'s: every check reads the fields of one half only.
+int validate_halves(const spa_data &time, const spa_data &site) {
+    if (time.year < -2000 || time.year > 6000) {
         return 1;
     }
-    if (spa.month < 1 || spa.month > 12) {
+    if (time.month < 1 || time.month > 12) {
         return 2;
     }
-    if (spa.day < 1 || spa.day > 31) {
+    if (time.day < 1 || time.day > 31) {
         return 3;
     }
-    if (spa.hour < 0 || spa.hour > 24) {
+    if (time.hour < 0 || time.hour > 24) {
         return 4;
     }
-    if (spa.minute < 0 || spa.minute > 59) {
+    if (time.minute < 0 || time.minute > 59) {
         return 5;
     }
-    if (!std::isfinite(spa.second) || spa.second < 0.0 || spa.second >= 60.0) {
+    if (!std::isfinite(time.second) || time.second < 0.0 || time.second >= 60.0) {
         return 6;
     }
-    if (outside(spa.pressure, 0.0, 5000.0)) {
+    if (outside(site.pressure, 0.0, 5000.0)) {
         return 12;
     }
-    if (!std::isfinite(spa.temperature) || spa.temperature <= -273.0 || spa.temperature > 6000.0) {
+    if (!std::isfinite(site.temperature) || site.temperature <= -273.0 ||
+        site.temperature > 6000.0) {
         return 13;
     }
-    if (!std::isfinite(spa.delta_ut1) || spa.delta_ut1 <= -1.0 || spa.delta_ut1 >= 1.0) {
+    if (!std::isfinite(time.delta_ut1) || time.delta_ut1 <= -1.0 || time.delta_ut1 >= 1.0) {
         return 17;
     }
-    if (spa.hour == 24 && spa.minute > 0) {
+    if (time.hour == 24 && time.minute > 0) {
         return 5;
     }
-    if (spa.hour == 24 && spa.second > 0.0) {
+    if (time.hour == 24 && time.second > 0.0) {
         return 6;
     }
-    if (outside(spa.delta_t, -8000.0, 8000.0)) {
+    if (outside(time.delta_t, -8000.0, 8000.0)) {
         return 7;
     }
-    if (outside(spa.timezone, -18.0, 18.0)) {
+    if (outside(time.timezone, -18.0, 18.0)) {
         return 8;
     }
-    if (outside(spa.longitude, -180.0, 180.0)) {
+    if (outside(site.longitude, -180.0, 180.0)) {
         return 9;
     }
-    if (outside(spa.latitude, -90.0, 90.0)) {
+    if (outside(site.latitude, -90.0, 90.0)) {
         return 10;
     }
-    if (outside(spa.atmos_refract, -5.0, 5.0)) {
+    if (outside(site.atmos_refract, -5.0, 5.0)) {
         return 16;
     }
-    if (!std::isfinite(spa.elevation) || spa.elevation < -6500000.0) {
+    if (!std::isfinite(site.elevation) || site.elevation < -6500000.0) {
         return 11;
     }
-    if (spa.function == SPA_ZA_INC || spa.function == SPA_ALL) {
-        if (outside(spa.slope, -360.0, 360.0)) {
+    if (site.function == SPA_ZA_INC || site.function == SPA_ALL) {
+        if (outside(site.slope, -360.0, 360.0)) {
             return 14;
         }
-        if (outside(spa.azm_rotation, -360.0, 360.0)) {
+        if (outside(site.azm_rotation, -360.0, 360.0)) {
             return 15;
         }
     }
     return 0;
 }
+
+} // namespace
+
+int validate_inputs(const spa_data &spa) { return validate_halves(spa, spa); }
 
 namespace {
 
@@ -516,14 +525,8 @@ struct shortcut_operations {
         return {t.sin, t.cos, t.sin / t.cos};
     }
     static angle declination(double sine) { return angle_of_sine(sine); }
-    // (eq. 34) sin u and cos u are (0.99664719 sin(latitude), cos(latitude)) / their norm:
-    // |u| <= 90 degrees, so cos u >= 0
-    static sin_cos reduced_latitude(const sin_cos &latitude, double) {
-        const double flattened_sin = 0.99664719 * latitude.sin;
-        const double norm = std::sqrt(latitude.cos * latitude.cos + flattened_sin * flattened_sin);
-        return {flattened_sin / norm, latitude.cos / norm};
-    }
-    // The observer's steps of these operations are observer_steps.h's, on vector lanes.
+    // The site's and the observer's steps of these operations are observer_steps.h's, on
+    // vector lanes.
 };
 
 // ---------------------------------------------------------------------------------------
@@ -616,22 +619,28 @@ struct observer_site {
     observer_geocentric_position position;
 };
 
-template <class Ops>
-observer_site observer_site_of(double latitude_deg, double longitude, double elevation_m,
-                               double pressure, double temperature, double atmos_refract) {
-    const sin_cos latitude = sin_cos_deg(latitude_deg);
-    return {
-        longitude,
-        pressure,
-        temperature,
-        atmos_refract,
-        latitude,
-        observer_position(Ops::reduced_latitude(latitude, latitude_deg), latitude, elevation_m)};
-}
-
+// The published way from libm's sine and cosine of the latitude and eq. 34's atan; the
+// shortcuts' from observer_steps.h's, in one lane.
 template <class Ops> observer_site observer_site_of(const spa_data &spa) {
-    return observer_site_of<Ops>(spa.latitude, spa.longitude, spa.elevation, spa.pressure,
-                                 spa.temperature, spa.atmos_refract);
+    if constexpr (std::is_same_v<Ops, published_operations>) {
+        const sin_cos latitude = sin_cos_deg(spa.latitude);
+        return {spa.longitude,
+                spa.pressure,
+                spa.temperature,
+                spa.atmos_refract,
+                latitude,
+                observer_position(Ops::reduced_latitude(latitude, spa.latitude), latitude,
+                                  spa.elevation)};
+    } else {
+        const observer_steps::site_position<1> at = observer_steps::site_position_of<1>(
+            vector_math::real_t<1>{spa.latitude}, vector_math::real_t<1>{spa.elevation});
+        return {spa.longitude,
+                spa.pressure,
+                spa.temperature,
+                spa.atmos_refract,
+                {at.latitude.sin[0], at.latitude.cos[0]},
+                {at.x[0], at.y[0]}};
+    }
 }
 
 // What the observer's steps take from the instant's.
@@ -1066,21 +1075,6 @@ extern "C" int spa_calculate(spa_data *spa) {
 namespace qorv::libspa {
 namespace {
 
-// A record whose time inputs are `time`'s and whose site inputs are `site`'s.
-spa_data combined_record(const spa_data &time, const spa_data &site) {
-    spa_data record = site;
-    record.year = time.year;
-    record.month = time.month;
-    record.day = time.day;
-    record.hour = time.hour;
-    record.minute = time.minute;
-    record.second = time.second;
-    record.delta_ut1 = time.delta_ut1;
-    record.delta_t = time.delta_t;
-    record.timezone = time.timezone;
-    return record;
-}
-
 // Inputs that pass every check, for checking the other half of a record alone: every check
 // reads the fields of one half only.
 const spa_data &valid_record() {
@@ -1111,7 +1105,7 @@ extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instan
     instant->delta_ut1 = record->delta_ut1;
     instant->delta_t = record->delta_t;
     instant->timezone = record->timezone;
-    const int code = validate_inputs(combined_record(*record, valid_record()));
+    const int code = validate_halves(*record, valid_record());
     if (code != 0) {
         return code;
     }
@@ -1168,7 +1162,7 @@ extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
     site->slope = incidence ? record->slope : 0.0;
     site->azm_rotation = incidence ? record->azm_rotation : 0.0;
     site->function = record->function;
-    const int code = validate_inputs(combined_record(valid_record(), *record));
+    const int code = validate_halves(valid_record(), *record);
     if (code != 0) {
         return code;
     }
