@@ -2,7 +2,8 @@
 // block sums: the same code and the same bytes in every record, over the sample inputs, counts
 // around the block sizes, invalid and rounding-sensitive records among valid ones, and the
 // reference tables. spa_calculate in halves (instant, site, point) against spa_calculate on
-// the record of each pair of an instant and a site. And spa_equation_of_time against the eot
+// the record of each pair of an instant and a site, and spa_calculate_points and the observer
+// blocks of every width against spa_calculate_point. And spa_equation_of_time against the eot
 // of SPA_ZA_RTS.
 #include <gtest/gtest.h>
 
@@ -158,6 +159,32 @@ spa_data paired(const spa_data &time, const spa_data &site) {
     return record;
 }
 
+bool with_incidence(int function) { return function == SPA_ZA_INC || function == SPA_ALL; }
+
+// A point's fields beside spa_calculate's of its record: incidence only where the record's
+// function computes it, eot as spa_equation_of_time gives it.
+std::vector<std::pair<double, double>> point_and_record(const spa_point &point,
+                                                        const spa_data &record) {
+    const bool incidence = with_incidence(record.function);
+    return {
+        {point.h, record.h},
+        {point.xi, record.xi},
+        {point.del_alpha, record.del_alpha},
+        {point.delta_prime, record.delta_prime},
+        {point.alpha_prime, record.alpha_prime},
+        {point.h_prime, record.h_prime},
+        {point.e0, record.e0},
+        {point.del_e, record.del_e},
+        {point.e, record.e},
+        {point.zenith, record.zenith},
+        {point.azimuth_astro, record.azimuth_astro},
+        {point.azimuth, record.azimuth},
+        {incidence ? point.incidence : 0.0, incidence ? record.incidence : 0.0},
+        {point.r, record.r},
+        {point.eot, spa_equation_of_time(&record)},
+    };
+}
+
 class Halves : public testing::TestWithParam<record_set> {};
 
 // Each record's instant with its own site and with another record's: the halves accept the
@@ -181,28 +208,12 @@ TEST_P(Halves, GiveThePairsRecordWhatSpaCalculateGivesIt) {
             }
             spa_point point;
             spa_calculate_point(&instant, &site, &point);
-            const bool incidence = record.function == SPA_ZA_INC || record.function == SPA_ALL;
-            const std::pair<double, double> fields[] = {
-                {point.h, record.h},
-                {point.xi, record.xi},
-                {point.del_alpha, record.del_alpha},
-                {point.delta_prime, record.delta_prime},
-                {point.alpha_prime, record.alpha_prime},
-                {point.h_prime, record.h_prime},
-                {point.e0, record.e0},
-                {point.del_e, record.del_e},
-                {point.e, record.e},
-                {point.zenith, record.zenith},
-                {point.azimuth_astro, record.azimuth_astro},
-                {point.azimuth, record.azimuth},
-                {incidence ? point.incidence : 0.0, incidence ? record.incidence : 0.0},
-                {point.r, record.r},
-                {point.eot, spa_equation_of_time(&record)},
-                {instant.jd, record.jd},
-                {site.published != 0 ? record.nu : instant.nu, record.nu},
-                {site.published != 0 ? record.delta : instant.delta, record.delta},
-            };
-            for (std::size_t k = 0; k < std::size(fields); ++k) {
+            std::vector<std::pair<double, double>> fields = point_and_record(point, record);
+            fields.insert(fields.end(),
+                          {{instant.jd, record.jd},
+                           {site.published != 0 ? record.nu : instant.nu, record.nu},
+                           {site.published != 0 ? record.delta : instant.delta, record.delta}});
+            for (std::size_t k = 0; k < fields.size(); ++k) {
                 if (!same_bits(fields[k].first, fields[k].second)) {
                     ++mismatches;
                     ADD_FAILURE() << "records " << i << ", " << j << ": field " << k << " is "
@@ -217,6 +228,150 @@ TEST_P(Halves, GiveThePairsRecordWhatSpaCalculateGivesIt) {
 INSTANTIATE_TEST_SUITE_P(Records, Halves, testing::ValuesIn(record_sets),
                          [](const testing::TestParamInfo<record_set> &p) {
                              return std::string(p.param.name);
+                         });
+
+// The sites of a count: the sample inputs' places with functions SPA_ZA and SPA_ZA_RTS,
+// and at the first, middle and last positions one of the published procedure, one with
+// SPA_ZA_INC and one of neither (which of them where, by the layout).
+std::vector<spa_site> sites_of(int count, int layout) {
+    void (*const kinds[])(spa_data &, int) = {
+        [](spa_data &s, int i) {
+            s.function = i % 2 == 0 ? SPA_ALL : SPA_ZA;
+            const double changes[][3] = {
+                {-200.0, 0.5667, 0.0}, {10.0, 3.0, 0.0}, {10.0, 0.5667, 2e7}};
+            s.temperature = changes[i % 3][0];
+            s.atmos_refract = changes[i % 3][1];
+            s.elevation += changes[i % 3][2];
+        },
+        [](spa_data &s, int) { s.function = SPA_ZA_INC; },
+        [](spa_data &s, int) { s.function = SPA_ZA; },
+    };
+    std::vector<spa_data> records = sample_inputs(SPA_ZA, count);
+    for (int i = 0; i < count; ++i) {
+        records[i].function = i % 3 == 0 ? SPA_ZA_RTS : SPA_ZA;
+    }
+    const int positions[] = {0, count / 2, count - 1};
+    for (int k = 0; k < 3; ++k) {
+        kinds[(k + layout) % 3](records[positions[k]], layout + k);
+    }
+    std::vector<spa_site> sites(records.size());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(spa_calculate_site(&records[i], &sites[i]), 0) << "site " << i;
+    }
+    // the other kinds change the function alone, so a published site stays published
+    EXPECT_NE(sites[positions[(3 - layout) % 3]].published, 0);
+    return sites;
+}
+
+// observer_block_with of the sites that are not published, block by block, written back into
+// their points.
+void observe_in_blocks(vector_width width, const spa_instant &instant,
+                       const std::vector<spa_site> &sites, std::vector<spa_point> &points) {
+    qorv::libspa::observer_block block;
+    std::vector<std::size_t> lanes;
+    for (std::size_t next = 0; next < sites.size();) {
+        lanes.clear();
+        bool incidence = false;
+        for (; next < sites.size() && lanes.size() < qorv::libspa::record_block; ++next) {
+            const spa_site &s = sites[next];
+            if (s.published != 0) {
+                continue;
+            }
+            const std::size_t j = lanes.size();
+            block.nu[j] = instant.nu;
+            block.r[j] = instant.r;
+            block.alpha[j] = instant.alpha;
+            block.sin_alpha[j] = instant.sin_alpha;
+            block.cos_alpha[j] = instant.cos_alpha;
+            block.sin_delta[j] = instant.sin_delta;
+            block.cos_delta[j] = instant.cos_delta;
+            block.longitude[j] = s.longitude;
+            block.pressure[j] = s.pressure;
+            block.temperature[j] = s.temperature;
+            block.atmos_refract[j] = s.atmos_refract;
+            block.sin_latitude[j] = s.sin_latitude;
+            block.cos_latitude[j] = s.cos_latitude;
+            block.x[j] = s.x;
+            block.y[j] = s.y;
+            block.slope[j] = s.slope;
+            block.azm_rotation[j] = s.azm_rotation;
+            incidence = incidence || with_incidence(s.function);
+            lanes.push_back(next);
+        }
+        qorv::libspa::observer_block_with(width, block, static_cast<int>(lanes.size()), incidence);
+        for (std::size_t j = 0; j < lanes.size(); ++j) {
+            spa_point &p = points[lanes[j]];
+            const std::pair<double *, double> fields[] = {
+                {&p.h, block.h[j]},
+                {&p.xi, block.xi[j]},
+                {&p.del_alpha, block.del_alpha[j]},
+                {&p.delta_prime, block.delta_prime[j]},
+                {&p.alpha_prime, block.alpha_prime[j]},
+                {&p.h_prime, block.h_prime[j]},
+                {&p.e0, block.e0[j]},
+                {&p.del_e, block.del_e[j]},
+                {&p.e, block.e[j]},
+                {&p.zenith, block.zenith[j]},
+                {&p.azimuth_astro, block.azimuth_astro[j]},
+                {&p.azimuth, block.azimuth[j]},
+                {&p.incidence,
+                 with_incidence(sites[lanes[j]].function) ? block.incidence[j] : 0.0},
+            };
+            for (const auto &[field, value] : fields) {
+                *field = value;
+            }
+        }
+    }
+}
+
+class Points : public testing::TestWithParam<int> {};
+
+// spa_calculate_points against spa_calculate_point, site by site, and both against
+// spa_calculate on the pair's record; observer_block_with at every width (an unavailable one
+// falls back) against spa_calculate_point too.
+TEST_P(Points, GiveEachSiteSpaCalculatePointsBits) {
+    const int count = GetParam();
+    const std::vector<spa_data> times = sample_inputs(SPA_ZA, 4);
+    for (int layout = 0; layout < 3; ++layout) {
+        const std::vector<spa_site> sites = sites_of(count, layout);
+        for (std::size_t t = 0; t < times.size(); ++t) {
+            SCOPED_TRACE("layout " + std::to_string(layout) + ", instant " + std::to_string(t));
+            spa_instant instant;
+            ASSERT_EQ(spa_calculate_instant(&times[t], &instant), 0);
+            std::vector<spa_point> expected(sites.size());
+            for (std::size_t i = 0; i < sites.size(); ++i) {
+                spa_calculate_point(&instant, &sites[i], &expected[i]);
+                spa_data record;
+                spa_record_of(&instant, &sites[i], &record);
+                ASSERT_EQ(spa_calculate(&record), 0);
+                for (const auto &[point, calculated] : point_and_record(expected[i], record)) {
+                    EXPECT_TRUE(same_bits(point, calculated))
+                        << "site " << i << ": spa_calculate_point gives " << point
+                        << ", spa_calculate " << calculated;
+                }
+            }
+            std::vector<spa_point> points(sites.size());
+            spa_calculate_points(&instant, sites.data(), points.data(), points.size());
+            EXPECT_EQ(
+                std::memcmp(points.data(), expected.data(), points.size() * sizeof(spa_point)), 0)
+                << "spa_calculate_points";
+            for (const vector_width width :
+                 {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
+                std::vector<spa_point> blocks = expected;
+                observe_in_blocks(width, instant, sites, blocks);
+                EXPECT_EQ(
+                    std::memcmp(blocks.data(), expected.data(), blocks.size() * sizeof(spa_point)),
+                    0)
+                    << "observer_block_with, " << width_name(width)
+                    << (qorv::libspa::vector_width_available(width) ? "" : " (falling back)");
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Points, testing::Values(1, 2, 3, 7, 8, 9, 31, 32, 33, 65),
+                         [](const testing::TestParamInfo<int> &p) {
+                             return "sites_" + std::to_string(p.param);
                          });
 
 TEST(SpaEquationOfTime, IsTheEotOfSpaZaRts) {
