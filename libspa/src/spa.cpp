@@ -1316,10 +1316,9 @@ extern "C" void spa_calculate_point(const spa_instant *instant, const spa_site *
 }
 
 // The sites of the shortcuts a block of lanes at a time, the others one by one.
-extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
-                                     spa_point *points, size_t count, int angles) {
-    using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
+void qorv::libspa::calculate_points_with(vector_width width, const spa_instant *instant,
+                                         const spa_site *sites, spa_point *points, size_t count,
+                                         int angles) {
     observer_block block;
     fill_instant_terms(block, *instant);
     size_t lane_point[record_block];
@@ -1337,12 +1336,19 @@ extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site 
             incidence = incidence || with_incidence(site.function);
             lane_point[lanes++] = next;
         }
-        observer_block_with(widest, block, lanes, {angles != 0, incidence, false});
+        observer_block_with(width, block, lanes, {angles != 0, incidence, false});
         for (int j = 0; j < lanes; ++j) {
             const size_t i = lane_point[j];
             points[i] = point_of(lane_of(block, j), *instant, sites[i]);
         }
     }
+}
+
+extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
+                                     spa_point *points, size_t count, int angles) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_points_with(widest, instant, sites, points, count, angles);
 }
 
 // The cosine of epsilon is taken again from the stored epsilon: the same bits as the one the

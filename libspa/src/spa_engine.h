@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "spa.h"
+#include "spa_series.h"
 #include "spa_terms.h"
 
 namespace qorv::libspa {
@@ -122,6 +123,11 @@ vector_width widest_vector_width();
 // library_periodic_sums of them; their observer's steps in vector lanes of the given width.
 void calculate_checked_block(vector_width width, spa_data *const records[],
                              const sum_arguments at[], const periodic_sums sums[], int count);
+
+// spa_calculate_points with the observer blocks of the given width; spa_calculate_points
+// itself uses the widest the processor has.
+void calculate_points_with(vector_width width, const spa_instant *instant, const spa_site *sites,
+                           spa_point *points, std::size_t count, int angles);
 
 // spa_calculate_series with the block sums of the given width; spa_calculate_series itself
 // uses the widest the processor has.

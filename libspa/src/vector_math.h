@@ -112,7 +112,7 @@ QORV_INLINE void sine_cosine(const typename vec<lanes>::real &x, typename vec<la
     const V c23 = z * -0.001388888888888889 + 0.041666666666666664;
     const V c45 = z * -2.755731922398589e-07 + 2.48015873015873e-05;
     const V c67 = z * -1.1470745597729725e-11 + 2.08767569878681e-09;
-    const V c8 = z * 4.779477332387385e-14;
+    const V c8 = V{} + 4.779477332387385e-14;
     const V cos_r = ((c01 + c23 * z2) + (c45 + c67 * z2) * z4) + c8 * (z4 * z4);
     // n mod 4 = 0: (sin r, cos r); 1: (cos r, -sin r); 2: (-sin r, -cos r); 3: (-cos r, sin r).
     const B n_bits = bit_cast<B>(shifted);
@@ -214,9 +214,13 @@ template <int lanes> QORV_INLINE real_t<lanes> floor_of(const real_t<lanes> &x) 
     return bit_cast<V>(bit_cast<B>(below) | negative_zero);
 }
 
-// pi/2, pi/4 and pi as a double and the rest.
-constexpr double half_pi_hi = 0x1.921fb54442d18p+0;
-constexpr double half_pi_lo = 0x1.1a62633145c07p-54;
+// m pi/4 for m = 1..4 as a double and the rest; pi/2 too.
+constexpr double quarter_pi_hi[5] = {0.0, 0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0,
+                                     0x1.2d97c7f3321d2p+1, 0x1.921fb54442d18p+1};
+constexpr double quarter_pi_lo[5] = {0.0, 0x1.1a62633145c07p-55, 0x1.1a62633145c07p-54,
+                                     0x1.a79394c9e8a0ap-54, 0x1.1a62633145c07p-53};
+constexpr double half_pi_hi = quarter_pi_hi[2];
+constexpr double half_pi_lo = quarter_pi_lo[2];
 constexpr double tan_pi_8 = 0x1.a827999fcef32p-2;
 
 // From libspa/tools/fit_polynomials.py: atan(t) = t + t z P(z), z = t^2, |t| <= tan(pi/8);
@@ -255,14 +259,33 @@ QORV_INLINE real_t<lanes> polynomial(const double (&c)[n], const real_t<lanes> &
     }
 }
 
-// atan2(y, x) in radians, with libm's signs and zeros: the smaller of |x|, |y| over the larger
-// is brought to |t| <= tan(pi/8), by atan(u) = pi/4 + atan((u - 1) / (u + 1)) above it, then
-// the octant is undone. About an ulp.
+// c[m] for each lane's m in 0..4.
+template <int lanes>
+QORV_INLINE real_t<lanes> of_quarter(const double (&c)[5], const real_t<lanes> &m) {
+    using V = real_t<lanes>;
+    return select<lanes>(m == 1.0, V{} + c[1],
+                         select<lanes>(m == 2.0, V{} + c[2],
+                                       select<lanes>(m == 3.0, V{} + c[3],
+                                                     select<lanes>(m == 4.0, V{} + c[4], V{}))));
+}
+
+// atan2(y, x) in radians for finite x and y, with libm's signs and zeros: the smaller of |x|,
+// |y| over the larger is brought to |t| <= tan(pi/8), by atan(u) = pi/4 + atan((u - 1) /
+// (u + 1)) above it, and the angle is m pi/4 +- atan(t) with m in 0..4 for the octant, m pi/4
+// taken as a double and the rest. Within 3 ulps.
 template <int lanes>
 QORV_INLINE real_t<lanes> arc_tangent2(const real_t<lanes> &y, const real_t<lanes> &x) {
     using V = real_t<lanes>;
-    const V ax = absolute<lanes>(x);
-    const V ay = absolute<lanes>(y);
+    using B = typename vec<lanes>::bits;
+    // Components beyond 2^1020 are scaled down so that their sum cannot overflow, tiny ones up
+    // so that the octant's test is not rounded; both exactly.
+    const V x_magnitude = absolute<lanes>(x);
+    const V y_magnitude = absolute<lanes>(y);
+    const V larger = select<lanes>(y_magnitude > x_magnitude, y_magnitude, x_magnitude);
+    const V scale = select<lanes>(larger > 0x1p1020, V{} + 0x1p-2,
+                                  select<lanes>(larger < 0x1p-1000, V{} + 0x1p100, V{} + 1.0));
+    const V ax = x_magnitude * scale;
+    const V ay = y_magnitude * scale;
     const mask_t<lanes> steep = ay > ax;
     const V small = select<lanes>(steep, ax, ay);
     const V large = select<lanes>(steep, ay, ax);
@@ -270,15 +293,19 @@ QORV_INLINE real_t<lanes> arc_tangent2(const real_t<lanes> &y, const real_t<lane
     const V numerator = select<lanes>(upper, small - large, small);
     const V denominator = select<lanes>(upper, small + large, large);
     // both zero: the angle of the octant's start
-    const V t = select<lanes>(denominator == 0.0, V{}, numerator / denominator);
+    const V t =
+        select<lanes>((denominator == 0.0) & (numerator == 0.0), V{}, numerator / denominator);
     const V z = t * t;
     const V atan_t = t + (t * z) * polynomial<lanes>(atan_coefficients, z);
-    V angle = select<lanes>(upper, (atan_t + 0.5 * half_pi_lo) + 0.5 * half_pi_hi, atan_t);
-    angle = select<lanes>(steep, (half_pi_hi - angle) + half_pi_lo, angle);
-    using B = typename vec<lanes>::bits;
-    const mask_t<lanes> x_negative =
-        bit_cast<mask_t<lanes>>(B{} - ((bit_cast<B>(x) >> 63) & 1u)); // the sign bit: -0 counts
-    angle = select<lanes>(x_negative, (2.0 * half_pi_hi - angle) + 2.0 * half_pi_lo, angle);
+    // the sign bit of x: -0 counts
+    const mask_t<lanes> x_negative = bit_cast<mask_t<lanes>>(B{} - ((bit_cast<B>(x) >> 63) & 1u));
+    V m = select<lanes>(upper, V{} + 1.0, V{});
+    m = select<lanes>(steep, 2.0 - m, m);
+    m = select<lanes>(x_negative, 4.0 - m, m);
+    const V offset =
+        bit_cast<V>(bit_cast<B>(atan_t) ^ (bit_cast<B>(steep ^ x_negative) & sign_bit));
+    const V angle =
+        of_quarter<lanes>(quarter_pi_hi, m) + (of_quarter<lanes>(quarter_pi_lo, m) + offset);
     return with_sign_of<lanes>(angle, y);
 }
 

@@ -263,67 +263,6 @@ std::vector<spa_site> sites_of(int count, int layout) {
     return sites;
 }
 
-// observer_block_with of the sites that are not published, block by block, written back into
-// their points.
-void observe_in_blocks(vector_width width, const spa_instant &instant,
-                       const std::vector<spa_site> &sites, std::vector<spa_point> &points) {
-    qorv::libspa::observer_block block;
-    std::vector<std::size_t> lanes;
-    for (std::size_t next = 0; next < sites.size();) {
-        lanes.clear();
-        bool incidence = false;
-        for (; next < sites.size() && lanes.size() < qorv::libspa::record_block; ++next) {
-            const spa_site &s = sites[next];
-            if (s.published != 0) {
-                continue;
-            }
-            const std::size_t j = lanes.size();
-            block.nu[j] = instant.nu;
-            block.r[j] = instant.r;
-            block.alpha[j] = instant.alpha;
-            block.sin_alpha[j] = instant.sin_alpha;
-            block.cos_alpha[j] = instant.cos_alpha;
-            block.sin_delta[j] = instant.sin_delta;
-            block.cos_delta[j] = instant.cos_delta;
-            block.longitude[j] = s.longitude;
-            block.pressure[j] = s.pressure;
-            block.temperature[j] = s.temperature;
-            block.atmos_refract[j] = s.atmos_refract;
-            block.sin_latitude[j] = s.sin_latitude;
-            block.cos_latitude[j] = s.cos_latitude;
-            block.x[j] = s.x;
-            block.y[j] = s.y;
-            block.slope[j] = s.slope;
-            block.azm_rotation[j] = s.azm_rotation;
-            incidence = incidence || with_incidence(s.function);
-            lanes.push_back(next);
-        }
-        qorv::libspa::observer_block_with(width, block, static_cast<int>(lanes.size()), incidence);
-        for (std::size_t j = 0; j < lanes.size(); ++j) {
-            spa_point &p = points[lanes[j]];
-            const std::pair<double *, double> fields[] = {
-                {&p.h, block.h[j]},
-                {&p.xi, block.xi[j]},
-                {&p.del_alpha, block.del_alpha[j]},
-                {&p.delta_prime, block.delta_prime[j]},
-                {&p.alpha_prime, block.alpha_prime[j]},
-                {&p.h_prime, block.h_prime[j]},
-                {&p.e0, block.e0[j]},
-                {&p.del_e, block.del_e[j]},
-                {&p.e, block.e[j]},
-                {&p.zenith, block.zenith[j]},
-                {&p.azimuth_astro, block.azimuth_astro[j]},
-                {&p.azimuth, block.azimuth[j]},
-                {&p.incidence,
-                 with_incidence(sites[lanes[j]].function) ? block.incidence[j] : 0.0},
-            };
-            for (const auto &[field, value] : fields) {
-                *field = value;
-            }
-        }
-    }
-}
-
 class Points : public testing::TestWithParam<int> {};
 
 // spa_calculate_points against spa_calculate_point, site by site, and both against
@@ -351,19 +290,32 @@ TEST_P(Points, GiveEachSiteSpaCalculatePointsBits) {
                 }
             }
             std::vector<spa_point> points(sites.size());
-            spa_calculate_points(&instant, sites.data(), points.data(), points.size());
+            spa_calculate_points(&instant, sites.data(), points.data(), points.size(), 1);
             EXPECT_EQ(
                 std::memcmp(points.data(), expected.data(), points.size() * sizeof(spa_point)), 0)
                 << "spa_calculate_points";
             for (const vector_width width :
                  {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
-                std::vector<spa_point> blocks = expected;
-                observe_in_blocks(width, instant, sites, blocks);
+                std::vector<spa_point> blocks(sites.size());
+                qorv::libspa::calculate_points_with(width, &instant, sites.data(), blocks.data(),
+                                                    blocks.size(), 1);
                 EXPECT_EQ(
                     std::memcmp(blocks.data(), expected.data(), blocks.size() * sizeof(spa_point)),
                     0)
-                    << "observer_block_with, " << width_name(width)
+                    << width_name(width)
                     << (qorv::libspa::vector_width_available(width) ? "" : " (falling back)");
+            }
+            // Without the angles, the other fields keep their bits and the angles are zero
+            // (but where a published site computes them all).
+            spa_calculate_points(&instant, sites.data(), points.data(), points.size(), 0);
+            for (std::size_t i = 0; i < sites.size(); ++i) {
+                spa_point without = expected[i];
+                if (sites[i].published == 0) {
+                    without.h = without.del_alpha = without.delta_prime = 0.0;
+                    without.alpha_prime = without.h_prime = 0.0;
+                }
+                EXPECT_EQ(std::memcmp(&points[i], &without, sizeof(spa_point)), 0)
+                    << "site " << i << " without the angles";
             }
         }
     }
