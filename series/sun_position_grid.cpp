@@ -38,21 +38,33 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
     instant.code = spa_calculate_instant(&record, &instant.half);
 }
 
-// A surface is checked whenever it is given; its incidence is only computed when asked for.
-int make_site(const position_inputs &in, int function, bool incidence_wanted, std::size_t s,
-              spa_site &site) {
-    spa_data record{};
-    fill_site_inputs(in.site, s, record);
-    if (function == SPA_ZA_INC) {
-        record.slope = in.slope[s];
-        record.azm_rotation = in.azm_rotation[s];
+// The halves and codes of sites [first, first + count), a chunk of records at a time. A surface
+// is checked whenever it is given; its incidence is only computed when asked for.
+constexpr std::size_t chunk = 64;
+
+void make_sites(const position_inputs &in, int function, bool incidence_wanted, std::size_t first,
+                std::size_t count, spa_site *halves, int *codes) {
+    const bool surface = function == SPA_ZA_INC;
+    for (std::size_t begin = 0; begin < count; begin += chunk) {
+        const std::size_t n = std::min(chunk, count - begin);
+        // spa_calculate_sites reads the sites' fields alone; zeroing whole records would cost
+        // as much as the sites' halves themselves
+        spa_data records[chunk];
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t s = first + begin + k;
+            spa_data &record = records[k];
+            fill_site_inputs(in.site, s, record);
+            record.slope = surface ? in.slope[s] : 0.0;
+            record.azm_rotation = surface ? in.azm_rotation[s] : 0.0;
+            record.function = function;
+        }
+        spa_calculate_sites(records, halves + begin, codes + begin, n);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (codes[begin + k] == 0 && !incidence_wanted) {
+                halves[begin + k].function = SPA_ZA;
+            }
+        }
     }
-    record.function = function;
-    const int code = spa_calculate_site(&record, &site);
-    if (code == 0 && !incidence_wanted) {
-        site.function = SPA_ZA;
-    }
-    return code;
 }
 
 void write_if(double *column, std::size_t i, double value) {
@@ -96,10 +108,8 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     if (shared_sites) {
         const bool completed =
             run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned) {
-                for (std::size_t s = begin; s < end; ++s) {
-                    shared.codes[s] =
-                        make_site(in, function, incidence_wanted, s, shared.halves[s]);
-                }
+                make_sites(in, function, incidence_wanted, begin, end - begin,
+                           &shared.halves[begin], &shared.codes[begin]);
                 return true;
             });
         if (!completed) {
@@ -110,7 +120,6 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // Each thread keeps the half of the instant it is on: blocks are handed out in increasing
     // order, so a thread meets each instant's points in one or a few runs. A run of an
     // instant's points goes to spa_calculate_points a chunk of sites at a time.
-    constexpr std::size_t chunk = 64;
     const std::size_t count = instants * sites;
     std::vector<instant_half> current(threads_for(count, options));
     first_point_error error;
@@ -132,10 +141,8 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                     halves = &shared.halves[first_site];
                     codes = &shared.codes[first_site];
                 } else {
-                    for (std::size_t k = 0; k < n; ++k) {
-                        own.codes[k] = make_site(in, function, incidence_wanted, first_site + k,
-                                                 own.halves[k]);
-                    }
+                    make_sites(in, function, incidence_wanted, first_site, n, own.halves.data(),
+                               own.codes.data());
                     halves = own.halves.data();
                     codes = own.codes.data();
                 }

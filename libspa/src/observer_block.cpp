@@ -113,7 +113,74 @@ void pad(observer_block &b, int count, observer_results want) {
     }
 }
 
+// Sites [first, first + lanes) of the block.
+template <int lanes> QORV_INLINE void site_lanes(site_block &b, int first, bool incidence) {
+    using V = real_t<lanes>;
+    const int i = first;
+    const site_position<lanes> position =
+        site_position_of<lanes>(load<V>(&b.latitude[i]), load<V>(&b.elevation[i]));
+    // the atmos_refract and azm_rotation of the terms are the inputs themselves
+    const site<lanes> terms = site_terms<lanes>(
+        load<V>(&b.longitude[i]), load<V>(&b.pressure[i]), load<V>(&b.temperature[i]), V{},
+        position.latitude, position.x, position.y, load<V>(&b.slope[i]), V{}, incidence);
+    store(&b.sin_latitude[i], position.latitude.sin);
+    store(&b.cos_latitude[i], position.latitude.cos);
+    store(&b.x[i], position.x);
+    store(&b.y[i], position.y);
+    store(&b.sin_longitude[i], terms.longitude_trig.sin);
+    store(&b.cos_longitude[i], terms.longitude_trig.cos);
+    store(&b.refraction_factor[i], terms.refraction_factor);
+    store(&b.sin_slope[i], terms.slope.sin);
+    store(&b.cos_slope[i], terms.slope.cos);
+}
+
+template <int lanes>
+QORV_INLINE void site_lanes_of_block(site_block &b, int count, bool incidence) {
+    for (int first = 0; first < count; first += lanes) {
+        site_lanes<lanes>(b, first, incidence);
+    }
+}
+
+void sites_sse2(site_block &block, int count, bool incidence) {
+    site_lanes_of_block<2>(block, count, incidence);
+}
+
+#ifdef QORV_LIBSPA_DISPATCH
+__attribute__((target("avx2"))) void sites_avx2(site_block &block, int count, bool incidence) {
+    site_lanes_of_block<4>(block, count, incidence);
+}
+__attribute__((target("avx512f"))) void sites_avx512(site_block &block, int count,
+                                                     bool incidence) {
+    site_lanes_of_block<8>(block, count, incidence);
+}
+#endif
+
 } // namespace
+
+void site_block_with(vector_width width, site_block &block, int count, bool incidence) {
+    if (count <= 0) {
+        return;
+    }
+    const int end = std::min(site_block::n, (count + 7) / 8 * 8);
+    for (double *column : {block.latitude, block.elevation, block.longitude, block.pressure,
+                           block.temperature, block.slope}) {
+        std::fill(column + count, column + end, column[0]);
+    }
+#ifdef QORV_LIBSPA_DISPATCH
+    if (vector_width_available(width)) {
+        if (width == vector_width::avx512) {
+            sites_avx512(block, count, incidence);
+            return;
+        }
+        if (width == vector_width::avx2) {
+            sites_avx2(block, count, incidence);
+            return;
+        }
+    }
+#endif
+    (void)width;
+    sites_sse2(block, count, incidence);
+}
 
 void observer_block_with(vector_width width, observer_block &block, int count,
                          observer_results want) {

@@ -1150,36 +1150,88 @@ extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instan
     return 0;
 }
 
-extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
-    using namespace qorv::libspa;
-    const bool incidence = with_incidence(record->function);
-    site->longitude = record->longitude;
-    site->latitude = record->latitude;
-    site->elevation = record->elevation;
-    site->pressure = record->pressure;
-    site->temperature = record->temperature;
-    site->atmos_refract = record->atmos_refract;
-    site->slope = incidence ? record->slope : 0.0;
-    site->azm_rotation = incidence ? record->azm_rotation : 0.0;
-    site->function = record->function;
-    const int code = validate_halves(valid_record(), *record);
-    if (code != 0) {
-        return code;
+namespace qorv::libspa {
+namespace {
+
+// The site's inputs of a record into its half, and spa_calculate's checks of them.
+int checked_site_inputs(const spa_data &record, spa_site &site) {
+    const bool incidence = with_incidence(record.function);
+    site.longitude = record.longitude;
+    site.latitude = record.latitude;
+    site.elevation = record.elevation;
+    site.pressure = record.pressure;
+    site.temperature = record.temperature;
+    site.atmos_refract = record.atmos_refract;
+    site.slope = incidence ? record.slope : 0.0;
+    site.azm_rotation = incidence ? record.azm_rotation : 0.0;
+    site.function = record.function;
+    return validate_halves(valid_record(), record);
+}
+
+void fill_site_lane(site_block &block, int j, const spa_site &site) {
+    block.latitude[j] = site.latitude;
+    block.elevation[j] = site.elevation;
+    block.longitude[j] = site.longitude;
+    block.pressure[j] = site.pressure;
+    block.temperature[j] = site.temperature;
+    block.slope[j] = site.slope;
+}
+
+// The terms of lane j into the checked site of a record; a site without incidence gets sin 0
+// and cos 1 for its slope whatever the block computed.
+void complete_site(spa_site &site, const spa_data &record, const site_block &block, int j) {
+    const bool incidence = with_incidence(site.function);
+    site.sin_latitude = block.sin_latitude[j];
+    site.cos_latitude = block.cos_latitude[j];
+    site.x = block.x[j];
+    site.y = block.y[j];
+    site.sin_longitude = block.sin_longitude[j];
+    site.cos_longitude = block.cos_longitude[j];
+    site.refraction_factor = block.refraction_factor[j];
+    site.sin_slope = incidence ? block.sin_slope[j] : 0.0;
+    site.cos_slope = incidence ? block.cos_slope[j] : 1.0;
+    site.published = rounding_sensitive(record) ? 1 : 0;
+}
+
+} // namespace
+
+void calculate_sites_with(vector_width width, const spa_data *records, spa_site *sites, int *codes,
+                          std::size_t count) {
+    site_block block;
+    std::size_t lane_site[record_block];
+    std::size_t next = 0;
+    while (next < count) {
+        int lanes = 0;
+        bool incidence = false;
+        for (; next < count && lanes < record_block; ++next) {
+            codes[next] = checked_site_inputs(records[next], sites[next]);
+            if (codes[next] != 0) {
+                continue;
+            }
+            fill_site_lane(block, lanes, sites[next]);
+            incidence = incidence || with_incidence(sites[next].function);
+            lane_site[lanes++] = next;
+        }
+        site_block_with(width, block, lanes, incidence);
+        for (int j = 0; j < lanes; ++j) {
+            complete_site(sites[lane_site[j]], records[lane_site[j]], block, j);
+        }
     }
-    const observer_site observer = observer_site_of<shortcut_operations>(*record);
-    const observer_steps::site<1> terms =
-        site_terms_of(observer, incidence, site->slope, site->azm_rotation);
-    site->sin_latitude = observer.latitude.sin;
-    site->cos_latitude = observer.latitude.cos;
-    site->x = observer.position.x;
-    site->y = observer.position.y;
-    site->sin_longitude = terms.longitude_trig.sin[0];
-    site->cos_longitude = terms.longitude_trig.cos[0];
-    site->refraction_factor = terms.refraction_factor[0];
-    site->sin_slope = terms.slope.sin[0];
-    site->cos_slope = terms.slope.cos[0];
-    site->published = rounding_sensitive(*record) ? 1 : 0;
-    return 0;
+}
+
+} // namespace qorv::libspa
+
+extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
+    int code = 0;
+    qorv::libspa::calculate_sites_with(qorv::libspa::vector_width::sse2, record, site, &code, 1);
+    return code;
+}
+
+extern "C" void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes,
+                                    size_t count) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_sites_with(widest, records, sites, codes, count);
 }
 
 extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record) {

@@ -115,6 +115,28 @@ struct observer_results {
 void observer_block_with(vector_width width, observer_block &block, int count,
                          observer_results results);
 
+// What depends on the site alone of up to record_block sites, lane j for site j
+// (observer_steps.h's site_position_of and site_terms), as spa_calculate_site keeps it.
+struct site_block {
+    static constexpr int n = record_block;
+    // the inputs
+    double latitude[n], elevation[n], longitude[n], pressure[n], temperature[n];
+    double slope[n];
+    // the results
+    double sin_latitude[n], cos_latitude[n], x[n], y[n], sin_longitude[n], cos_longitude[n];
+    double refraction_factor[n], sin_slope[n], cos_slope[n];
+};
+
+// The terms of sites [0, count) of the block, several sites per vector lane group of the given
+// width (observer_block.cpp); the slope's with `incidence` (else sin 0, cos 1). Each site gets
+// the bits of spa_calculate's one lane. An unavailable width falls back to sse2.
+void site_block_with(vector_width width, site_block &block, int count, bool incidence);
+
+// spa_calculate_sites with the site blocks of the given width; spa_calculate_sites itself uses
+// the widest the processor has.
+void calculate_sites_with(vector_width width, const spa_data *records, spa_site *sites, int *codes,
+                          std::size_t count);
+
 // The widest width the processor has.
 vector_width widest_vector_width();
 
