@@ -1,7 +1,8 @@
 // spa_calculate on arbitrary inputs under every selector: never crashes, returns 0 or a
 // validation code, writes nothing on an error, and gives finite angles for finite inputs; and
-// spa_calculate_series gives the same code and record (where the library has it: another
-// SPA library linked in its place has no series entry).
+// spa_calculate_series gives the same code and record, and the instant's and site's halves
+// with spa_calculate_points the same bits (where the library has them: another SPA library
+// linked in its place has no series entries).
 #include "fuzz_input.h"
 
 #include "spa.h"
@@ -64,6 +65,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     spa_calculate_series(in_series.get(), &series_code, 1);
     require(series_code == code && std::memcmp(in_series.get(), spa.get(), sizeof before) == 0,
             "spa_calculate_series gives spa_calculate's code and record");
+    spa_instant instant;
+    spa_site site;
+    int site_code = -1;
+    const int instant_code = spa_calculate_instant(&before, &instant);
+    spa_calculate_sites(&before, &site, &site_code, 1);
+    require((instant_code == 0 && site_code == 0) == (code == 0),
+            "the halves pass exactly when the record does");
+    if (code == 0) {
+        spa_point point;
+        spa_calculate_points(&instant, &site, &point, 1, 1);
+        const bool incidence = spa->function == SPA_ZA_INC || spa->function == SPA_ALL;
+        const double pairs[][2] = {
+            {point.zenith, spa->zenith},
+            {point.azimuth, spa->azimuth},
+            {point.e0, spa->e0},
+            {point.h_prime, spa->h_prime},
+            {incidence ? point.incidence : 0.0, incidence ? spa->incidence : 0.0}};
+        for (const auto &pair : pairs) {
+            require(std::memcmp(&pair[0], &pair[1], sizeof pair[0]) == 0,
+                    "spa_calculate_points gives spa_calculate's bits");
+        }
+    }
 #endif
     if (code != 0) {
         require(std::memcmp(&before, spa.get(), sizeof before) == 0, "nothing written on error");
