@@ -230,6 +230,31 @@ INSTANTIATE_TEST_SUITE_P(Records, Halves, testing::ValuesIn(record_sets),
                              return std::string(p.param.name);
                          });
 
+// spa_calculate_sites (at every width) against spa_calculate_site record by record, over
+// valid, invalid and rounding-sensitive records of every selector.
+TEST(SpaCalculateSites, GiveEachRecordSpaCalculateSitesCodeAndBytes) {
+    const std::vector<spa_data> records = mixed();
+    std::vector<spa_site> expected(records.size());
+    std::vector<int> expected_codes(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        expected_codes[i] = spa_calculate_site(&records[i], &expected[i]);
+    }
+    for (const vector_width width :
+         {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
+        std::vector<spa_site> sites(records.size());
+        std::vector<int> codes(records.size(), -1);
+        qorv::libspa::calculate_sites_with(width, records.data(), sites.data(), codes.data(),
+                                           records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(codes[i], expected_codes[i]) << width_name(width) << ", record " << i;
+            if (codes[i] == 0) {
+                EXPECT_EQ(std::memcmp(&sites[i], &expected[i], sizeof(spa_site)), 0)
+                    << width_name(width) << ", record " << i;
+            }
+        }
+    }
+}
+
 // The sites of a count: the sample inputs' places with functions SPA_ZA and SPA_ZA_RTS,
 // and at the first, middle and last positions one of the published procedure, one with
 // SPA_ZA_INC and one of neither (which of them where, by the layout).
