@@ -375,6 +375,11 @@ long double ulps(double value, long double exact) {
 // NaN exactly where libm gives NaN, libm's sign (that of its zeros too), and within the
 // function's error elsewhere.
 TEST_P(LaneFunction, IsWithinItsErrorOfLongDoubleLibm) {
+    // Under valgrind long double arithmetic runs at double precision: no reference then.
+    volatile long double one = 1.0L;
+    if (one + 0x1p-60L == one) {
+        GTEST_SKIP() << "long double is no more precise than double here";
+    }
     const function_case &c = GetParam();
     const arguments args = c.make_arguments();
     const columns in(args);
