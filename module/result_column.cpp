@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/mman.h>
+
 namespace py = pybind11;
 
 namespace qorv {
@@ -16,7 +18,7 @@ struct column_object {
     Py_ssize_t itemsize;    // 8 ('d') or 1 ('b')
     Py_ssize_t shape[2];    // shape[1] is 1 for a 1-D column
     Py_ssize_t strides[2];  // row-major
-    void *data;             // malloc'ed, never null
+    void *data;             // column_memory's, never null
 };
 
 PyTypeObject *column_type = nullptr;
@@ -24,6 +26,23 @@ PyTypeObject *column_type = nullptr;
 const char *format_of(const column_object *column) { return column->itemsize == 8 ? "d" : "b"; }
 Py_ssize_t size_of(const column_object *column) { return column->shape[0] * column->shape[1]; }
 Py_ssize_t row_bytes(const column_object *column) { return column->shape[1] * column->itemsize; }
+
+// Uninitialised memory for a column (no zero-fill: the worker threads write it first), one
+// byte at least so that it is never null. A large column is aligned to and asked to be backed
+// by 2 MiB pages, so that the threads' first writes fault once per 2 MiB rather than per 4 KiB.
+void *column_memory(std::size_t bytes) {
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    if (bytes < 4 * huge_page) {
+        return std::malloc(bytes > 0 ? bytes : 1);
+    }
+    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    void *memory = nullptr;
+    if (posix_memalign(&memory, huge_page, rounded) != 0) {
+        return nullptr;
+    }
+    madvise(memory, rounded, MADV_HUGEPAGE); // advice only: without it, 4 KiB pages
+    return memory;
+}
 
 // A new column, or null with MemoryError set.
 column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize_t columns) {
@@ -41,9 +60,7 @@ column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize
     column->shape[1] = columns;
     column->strides[0] = columns * itemsize;
     column->strides[1] = itemsize;
-    // malloc, not calloc: no zero-fill; one byte at least, so that data is never null.
-    const auto bytes = static_cast<std::size_t>(rows * columns * itemsize);
-    column->data = std::malloc(bytes > 0 ? bytes : 1);
+    column->data = column_memory(static_cast<std::size_t>(rows * columns * itemsize));
     if (column->data == nullptr) {
         Py_DECREF(column);
         PyErr_NoMemory();

@@ -121,10 +121,14 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // order, so a thread meets each instant's points in one or a few runs. A run of an
     // instant's points goes to spa_calculate_points a chunk of sites at a time.
     const std::size_t count = instants * sites;
-    std::vector<instant_half> current(threads_for(count, options));
+    // Blocks of whole instants' runs where the sites are few: each instant's half is then
+    // made by one thread rather than by every thread that meets a part of its points.
+    run_options points = options;
+    points.block = std::max(options.block, std::min(sites, std::size_t{4096}));
+    std::vector<instant_half> current(threads_for(count, points));
     first_point_error error;
     const bool completed =
-        run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
+        run_blocks(count, points, [&](std::size_t begin, std::size_t end, unsigned slot) {
             instant_half &instant = current[slot];
             site_halves own(shared_sites ? 0 : chunk);
             spa_point points[chunk];
