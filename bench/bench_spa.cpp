@@ -64,41 +64,49 @@ void spa_calculate_series_za(benchmark::State &state) {
     state.counters["records_per_iteration"] = block;
 }
 
+// The instants' and sites' halves of the SPA_ZA sample records.
+struct sample_halves {
+    std::vector<spa_instant> instants;
+    std::vector<spa_site> sites;
+
+    sample_halves() {
+        const std::vector<spa_data> records = qorv::libspa::testing::sample_inputs(SPA_ZA);
+        instants.resize(records.size());
+        sites.resize(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            spa_calculate_instant(&records[i], &instants[i]);
+            spa_calculate_site(&records[i], &sites[i]);
+        }
+    }
+};
+
 // spa_calculate_point over the sample records' instants, each at the next record's site.
 void spa_calculate_point_za(benchmark::State &state) {
-    const std::vector<spa_data> records = qorv::libspa::testing::sample_inputs(SPA_ZA);
-    std::vector<spa_instant> instants(records.size());
-    std::vector<spa_site> sites(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        spa_calculate_instant(&records[i], &instants[i]);
-        spa_calculate_site(&records[i], &sites[i]);
-    }
+    const sample_halves halves;
+    const std::vector<spa_instant> &instants = halves.instants;
+    const std::vector<spa_site> &sites = halves.sites;
     std::size_t next = 0;
     spa_point point;
     for (auto _ : state) {
         spa_calculate_point(&instants[next], &sites[next + 1 == sites.size() ? 0 : next + 1],
                             &point);
         benchmark::DoNotOptimize(point);
-        next = next + 1 == records.size() ? 0 : next + 1;
+        next = next + 1 == instants.size() ? 0 : next + 1;
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 // spa_calculate_points at each sample record's instant over all the sample records' sites.
 void spa_calculate_points_za(benchmark::State &state) {
-    const std::vector<spa_data> records = qorv::libspa::testing::sample_inputs(SPA_ZA);
-    std::vector<spa_instant> instants(records.size());
-    std::vector<spa_site> sites(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        spa_calculate_instant(&records[i], &instants[i]);
-        spa_calculate_site(&records[i], &sites[i]);
-    }
+    const sample_halves halves;
+    const std::vector<spa_instant> &instants = halves.instants;
+    const std::vector<spa_site> &sites = halves.sites;
     std::vector<spa_point> points(sites.size());
     std::size_t next = 0;
     for (auto _ : state) {
         spa_calculate_points(&instants[next], sites.data(), points.data(), sites.size(), 1);
         benchmark::DoNotOptimize(points.data());
-        next = next + 1 == records.size() ? 0 : next + 1;
+        next = next + 1 == instants.size() ? 0 : next + 1;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sites.size()));
     state.counters["records_per_iteration"] = static_cast<double>(sites.size());
