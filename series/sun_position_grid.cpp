@@ -123,12 +123,12 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     const std::size_t count = instants * sites;
     // Blocks of whole instants' runs where the sites are few: each instant's half is then
     // made by one thread rather than by every thread that meets a part of its points.
-    run_options points = options;
-    points.block = std::max(options.block, std::min(sites, std::size_t{4096}));
-    std::vector<instant_half> current(threads_for(count, points));
+    run_options instant_runs = options;
+    instant_runs.block = std::max(options.block, std::min(sites, std::size_t{4096}));
+    std::vector<instant_half> current(threads_for(count, instant_runs));
     first_point_error error;
     const bool completed =
-        run_blocks(count, points, [&](std::size_t begin, std::size_t end, unsigned slot) {
+        run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
             instant_half &instant = current[slot];
             site_halves own(shared_sites ? 0 : chunk);
             spa_point points[chunk];
