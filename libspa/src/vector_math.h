@@ -62,27 +62,44 @@ template <class V> QORV_INLINE V reduced(const V &x, const V &q) {
     return ((x - q * pi_2_hi) - q * pi_2_mid) - q * pi_2_lo;
 }
 
-// cos(x) = (-1)^k cos(r), r = x - k pi in [-pi/2, pi/2]; cos(r) by its Taylor series to r^20
-// (first dropped term below 1.8e-17, a sixth of an ulp of 1), so cos(0) is exactly 1.
+// pi = pi_hi + pi_lo: pi_hi has 30 significant bits, so k * pi_hi is exact for |k| < 2^22;
+// pi_lo is the rest to 3e-26.
+constexpr double pi_hi = 2.0 * pi_2_hi;
+constexpr double pi_lo = 0x1.10b4611a62633p-29;
+
+// From libspa/tools/fit_polynomials.py: cos(r) = 1 + z C(z), z = r^2, |r| <= pi/2, within
+// 1.6e-17 (a seventh of an ulp of 1) before rounding.
+constexpr double cos_coefficients[8] = {
+    -0.5,
+    0.04166666666666634,
+    -0.0013888888888860709,
+    2.4801587292446213e-05,
+    -2.755731776732053e-07,
+    2.0876630867422994e-09,
+    -1.1464689885720029e-11,
+    4.6276759850181716e-14,
+};
+
+// cos(x) = (-1)^k cos(r), r = x - k pi in [-pi/2, pi/2], reduced in two steps (the second's
+// rounding is below 1e-19 for the sums' arguments, |x| < 2e6); cos(r) = 1 + z C(z), so cos(0)
+// is exactly 1.
 template <int lanes>
 QORV_INLINE typename vec<lanes>::real cosine(const typename vec<lanes>::real &x) {
     using V = typename vec<lanes>::real;
     using B = typename vec<lanes>::bits;
+    const double *c = cos_coefficients;
     const V shifted = x * one_over_pi + round_shift;
     const V k = shifted - round_shift;
-    const V r = reduced(x, k * 2.0);
+    const V r = (x - k * pi_hi) - k * pi_lo;
     // Estrin's scheme in z = r^2: short dependency chains, so that many lanes are in flight.
     const V z = r * r;
     const V z2 = z * z;
     const V z4 = z2 * z2;
-    const V z8 = z4 * z4;
-    const V p01 = z * -0.5 + 1.0;
-    const V p23 = z * -0.001388888888888889 + 0.041666666666666664;
-    const V p45 = z * -2.755731922398589e-07 + 2.48015873015873e-05;
-    const V p67 = z * -1.1470745597729725e-11 + 2.08767569878681e-09;
-    const V p89 = z * -1.5619206968586225e-16 + 4.779477332387385e-14;
-    const V p10 = z2 * 4.110317623312165e-19;
-    const V cos_r = ((p01 + p23 * z2) + (p45 + p67 * z2) * z4) + (p89 + p10) * z8;
+    const V p01 = z * c[1] + c[0];
+    const V p23 = z * c[3] + c[2];
+    const V p45 = z * c[5] + c[4];
+    const V p67 = z * c[7] + c[6];
+    const V cos_r = z * ((p01 + p23 * z2) + (p45 + p67 * z2) * z4) + 1.0;
     const B k_odd = bit_cast<B>(shifted) & 1u;
     return bit_cast<V>(bit_cast<B>(cos_r) ^ (k_odd << 63));
 }

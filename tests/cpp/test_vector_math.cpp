@@ -1,7 +1,7 @@
-// The lane functions of vector_math.h: every lane count (1, 2, 4, 8, under SSE2 and, where the
-// processor has it, AVX2) and every lane position gives the one-lane bits, which spa_calculate
-// uses; and those bits are within a few ulps of long double libm (each function's bound in
-// the table), with libm's signs and zeros.
+// The lane functions of vector_math.h (and the sums' cosine): every lane count (1, 2, 4, 8, under
+// SSE2 and, where the processor has it, AVX2) and every lane position gives the one-lane bits,
+// which spa_calculate uses; and those bits are within a few ulps of long double libm (each
+// function's bound in the table), with libm's signs and zeros.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,14 @@ struct sine_cosine {
     static QORV_INLINE void eval(const real<lanes> &a, const real<lanes> &, real<lanes> &first,
                                  real<lanes> &second) {
         vm::sine_cosine<lanes>(a, first, second);
+    }
+};
+struct cosine {
+    template <int lanes>
+    static QORV_INLINE void eval(const real<lanes> &a, const real<lanes> &, real<lanes> &first,
+                                 real<lanes> &second) {
+        first = vm::cosine<lanes>(a);
+        second = real<lanes>{};
     }
 };
 struct floor_of {
@@ -265,6 +273,10 @@ struct function_case {
     void (*reference)(double a, double b, long double &first, long double &second);
     // the largest error against it, in ulps of the exact result
     double max_ulps;
+    // the error instead in units of 2^-53 (half an ulp of 1) whatever the result's size, and
+    // the sign of a result near zero free: the sums' cosine, whose terms need absolute
+    // accuracy (1 + z C(z) near pi/2 cancels to a few of those units)
+    bool absolute = false;
 };
 
 void PrintTo(const function_case &c, std::ostream *os) { *os << c.name; }
@@ -294,6 +306,12 @@ const function_case function_cases[] = {
          second = std::cos(static_cast<long double>(x));
      },
      3.0},
+    {"cosine", [] { return of_one(sine_cosine_values()); }, variants<cosine>, evaluate<cosine, 1>,
+     1,
+     [](double x, double, long double &first, long double &) {
+         first = std::cos(static_cast<long double>(x));
+     },
+     3.0, true},
     {"floor_of", [] { return of_one(floor_values()); }, variants<floor_of>, evaluate<floor_of, 1>,
      1,
      [](double x, double, long double &first, long double &) {
@@ -396,12 +414,13 @@ TEST_P(LaneFunction, IsWithinItsErrorOfLongDoubleLibm) {
             const bool both_nan = std::isnan(value) && std::isnan(exact[k]);
             const bool sign_and_nan =
                 std::isnan(value) == std::isnan(exact[k]) &&
-                (std::isnan(value) || std::signbit(value) == std::signbit(exact[k]));
+                (std::isnan(value) || c.absolute || std::signbit(value) == std::signbit(exact[k]));
             long double error = 0;
             if (!both_nan && sign_and_nan) {
-                error = exact[k] != 0 ? ulps(value, exact[k])
-                        : value == 0  ? 0
-                                      : std::numeric_limits<long double>::infinity();
+                error = c.absolute      ? std::fabs(value - exact[k]) / 0x1p-53L
+                        : exact[k] != 0 ? ulps(value, exact[k])
+                        : value == 0    ? 0
+                                        : std::numeric_limits<long double>::infinity();
             }
             if ((!sign_and_nan || error > c.max_ulps) && ++faults <= 5) {
                 ADD_FAILURE() << std::hexfloat << c.name << " result " << k << " of (" << in.a[i]
