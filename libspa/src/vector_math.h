@@ -1,6 +1,8 @@
 // The arithmetic that the evaluation of the sums many terms at a time (fast_sums.cpp) and many
 // records at a time (series_sums.cpp) share, so that both give the same bits: the vector
-// types, the polynomial cosine and sine, and the order in which the terms are summed.
+// types, the polynomial cosine and sine, and the order in which the terms are summed; and the
+// functions of the observer's steps (observer_steps.h), one lane in spa_calculate and many in
+// the blocks of observer_block.cpp.
 //
 // Every function works lane by lane with the same IEEE operations in the same order, whatever
 // the number of lanes and the instruction set the includer compiles for (-ffp-contract=off, no
