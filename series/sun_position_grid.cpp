@@ -125,12 +125,14 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // made by one thread rather than by every thread that meets a part of its points.
     run_options instant_runs = options;
     instant_runs.block = std::max(options.block, std::min(sites, std::size_t{4096}));
-    std::vector<instant_half> current(threads_for(count, instant_runs));
+    const unsigned threads = threads_for(count, instant_runs);
+    std::vector<instant_half> current(threads);
+    // With a single instant, each thread's chunk of sites, set aside before any thread starts.
+    site_halves own_sites(shared_sites ? 0 : threads * chunk);
     first_point_error error;
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
             instant_half &instant = current[slot];
-            site_halves own(shared_sites ? 0 : chunk);
             spa_point points[chunk];
             for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
@@ -145,10 +147,12 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                     halves = &shared.halves[first_site];
                     codes = &shared.codes[first_site];
                 } else {
-                    make_sites(in, function, incidence_wanted, first_site, n, own.halves.data(),
-                               own.codes.data());
-                    halves = own.halves.data();
-                    codes = own.codes.data();
+                    spa_site *own_halves = &own_sites.halves[slot * chunk];
+                    int *own_codes = &own_sites.codes[slot * chunk];
+                    make_sites(in, function, incidence_wanted, first_site, n, own_halves,
+                               own_codes);
+                    halves = own_halves;
+                    codes = own_codes;
                 }
                 // The points before the first bad one are computed and written.
                 std::size_t good = 0;

@@ -874,37 +874,43 @@ topocentric_sun topocentric_sun_position(const spa_data &spa, const observer_sit
     }
 }
 
+// The intermediates from jd to delta into a record or an instant's half (the same names).
+template <class Fields>
+void write_instant_fields(Fields *out, const sum_arguments &at, const geocentric_sun &sun) {
+    out->jd = at.jd;
+    out->jc = at.jc;
+    out->jde = at.jde;
+    out->jce = at.jce;
+    out->jme = at.jme;
+    out->l = sun.l;
+    out->b = sun.b;
+    out->r = sun.r;
+    out->theta = sun.theta;
+    out->beta = sun.beta;
+    out->x0 = at.x_deg[0];
+    out->x1 = at.x_deg[1];
+    out->x2 = at.x_deg[2];
+    out->x3 = at.x_deg[3];
+    out->x4 = at.x_deg[4];
+    out->del_psi = sun.del_psi;
+    out->del_epsilon = sun.del_epsilon;
+    out->epsilon0 = sun.epsilon0;
+    out->epsilon = sun.epsilon;
+    out->del_tau = sun.del_tau;
+    out->lamda = sun.lamda;
+    out->nu0 = sun.nu0;
+    out->nu = sun.nu;
+    out->alpha = sun.alpha.deg;
+    out->delta = sun.delta.deg;
+}
+
 // Writes the intermediates and results into the record, and with SPA_ZA_RTS or SPA_ALL the
 // equation of time and the rise, transit and set, whose other instants' sums the kernel gives.
 template <class Ops>
 void complete_record(spa_data *spa, const sum_arguments &at, const geocentric_sun &sun,
                      const sin_cos &latitude, const topocentric_sun &top,
                      periodic_sums_kernel kernel) {
-    spa->jd = at.jd;
-    spa->jc = at.jc;
-    spa->jde = at.jde;
-    spa->jce = at.jce;
-    spa->jme = at.jme;
-    spa->l = sun.l;
-    spa->b = sun.b;
-    spa->r = sun.r;
-    spa->theta = sun.theta;
-    spa->beta = sun.beta;
-    spa->x0 = at.x_deg[0];
-    spa->x1 = at.x_deg[1];
-    spa->x2 = at.x_deg[2];
-    spa->x3 = at.x_deg[3];
-    spa->x4 = at.x_deg[4];
-    spa->del_psi = sun.del_psi;
-    spa->del_epsilon = sun.del_epsilon;
-    spa->epsilon0 = sun.epsilon0;
-    spa->epsilon = sun.epsilon;
-    spa->del_tau = sun.del_tau;
-    spa->lamda = sun.lamda;
-    spa->nu0 = sun.nu0;
-    spa->nu = sun.nu;
-    spa->alpha = sun.alpha.deg;
-    spa->delta = sun.delta.deg;
+    write_instant_fields(spa, at, sun);
     spa->h = top.h;
     spa->xi = top.xi;
     spa->del_alpha = top.del_alpha;
@@ -1113,31 +1119,7 @@ extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instan
     periodic_sums sums;
     library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
     const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
-    instant->jd = at.jd;
-    instant->jc = at.jc;
-    instant->jde = at.jde;
-    instant->jce = at.jce;
-    instant->jme = at.jme;
-    instant->l = sun.l;
-    instant->b = sun.b;
-    instant->r = sun.r;
-    instant->theta = sun.theta;
-    instant->beta = sun.beta;
-    instant->x0 = at.x_deg[0];
-    instant->x1 = at.x_deg[1];
-    instant->x2 = at.x_deg[2];
-    instant->x3 = at.x_deg[3];
-    instant->x4 = at.x_deg[4];
-    instant->del_psi = sun.del_psi;
-    instant->del_epsilon = sun.del_epsilon;
-    instant->epsilon0 = sun.epsilon0;
-    instant->epsilon = sun.epsilon;
-    instant->del_tau = sun.del_tau;
-    instant->lamda = sun.lamda;
-    instant->nu0 = sun.nu0;
-    instant->nu = sun.nu;
-    instant->alpha = sun.alpha.deg;
-    instant->delta = sun.delta.deg;
+    write_instant_fields(instant, at, sun);
     instant->eot =
         equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi, sun.epsilon_trig);
     const observer_steps::instant<1> terms = instant_terms_of(for_observer(sun));

@@ -82,6 +82,34 @@ constexpr double cos_coefficients[8] = {
     4.6276759850181716e-14,
 };
 
+// c[0] + c[1] z + ... + c[n - 1] z^(n - 1), n = 8, 11 or 13, by Estrin's scheme: short
+// dependency chains, so that many lanes are in flight.
+template <int lanes, int n>
+QORV_INLINE typename vec<lanes>::real polynomial(const double (&c)[n],
+                                                 const typename vec<lanes>::real &z) {
+    static_assert(n == 8 || n == 11 || n == 13);
+    using V = typename vec<lanes>::real;
+    const V z2 = z * z;
+    const V z4 = z2 * z2;
+    const V p01 = z * c[1] + c[0];
+    const V p23 = z * c[3] + c[2];
+    const V p45 = z * c[5] + c[4];
+    const V p67 = z * c[7] + c[6];
+    const V low = (p01 + p23 * z2) + (p45 + p67 * z2) * z4;
+    if constexpr (n == 8) {
+        return low;
+    } else {
+        const V z8 = z4 * z4;
+        const V p89 = z * c[9] + c[8];
+        if constexpr (n == 11) {
+            return low + (p89 + z2 * c[10]) * z8;
+        } else {
+            const V p1011 = z * c[11] + c[10];
+            return low + ((p89 + p1011 * z2) + z4 * c[12]) * z8;
+        }
+    }
+}
+
 // cos(x) = (-1)^k cos(r), r = x - k pi in [-pi/2, pi/2], reduced in two steps (the second's
 // rounding is below 1e-19 for the sums' arguments, |x| < 2e6); cos(r) = 1 + z C(z), so cos(0)
 // is exactly 1.
@@ -89,19 +117,11 @@ template <int lanes>
 QORV_INLINE typename vec<lanes>::real cosine(const typename vec<lanes>::real &x) {
     using V = typename vec<lanes>::real;
     using B = typename vec<lanes>::bits;
-    const double *c = cos_coefficients;
     const V shifted = x * one_over_pi + round_shift;
     const V k = shifted - round_shift;
     const V r = (x - k * pi_hi) - k * pi_lo;
-    // Estrin's scheme in z = r^2: short dependency chains, so that many lanes are in flight.
     const V z = r * r;
-    const V z2 = z * z;
-    const V z4 = z2 * z2;
-    const V p01 = z * c[1] + c[0];
-    const V p23 = z * c[3] + c[2];
-    const V p45 = z * c[5] + c[4];
-    const V p67 = z * c[7] + c[6];
-    const V cos_r = z * ((p01 + p23 * z2) + (p45 + p67 * z2) * z4) + 1.0;
+    const V cos_r = z * polynomial<lanes>(cos_coefficients, z) + 1.0;
     const B k_odd = bit_cast<B>(shifted) & 1u;
     return bit_cast<V>(bit_cast<B>(cos_r) ^ (k_odd << 63));
 }
@@ -255,28 +275,6 @@ constexpr double asin_coefficients[13] = {
     0.01032281435018578,  0.005457506718640358, 0.01740087944269402,  -0.014851887071247204,
     0.028757851367421566,
 };
-
-// c[0] + c[1] z + ... + c[n - 1] z^(n - 1), n = 11 or 13, by Estrin's scheme.
-template <int lanes, int n>
-QORV_INLINE real_t<lanes> polynomial(const double (&c)[n], const real_t<lanes> &z) {
-    static_assert(n == 11 || n == 13);
-    using V = real_t<lanes>;
-    const V z2 = z * z;
-    const V z4 = z2 * z2;
-    const V z8 = z4 * z4;
-    const V p01 = z * c[1] + c[0];
-    const V p23 = z * c[3] + c[2];
-    const V p45 = z * c[5] + c[4];
-    const V p67 = z * c[7] + c[6];
-    const V p89 = z * c[9] + c[8];
-    const V low = (p01 + p23 * z2) + (p45 + p67 * z2) * z4;
-    if constexpr (n == 11) {
-        return low + (p89 + z2 * c[10]) * z8;
-    } else {
-        const V p1011 = z * c[11] + c[10];
-        return low + ((p89 + p1011 * z2) + z4 * c[12]) * z8;
-    }
-}
 
 // c[m] for each lane's m in 0..4.
 template <int lanes>
