@@ -12,8 +12,9 @@
 //   NREL's own figures (bit for bit on its reference tables, but for a few one-ulp cases).
 // - shortcut_operations: the same equations, taking sines and cosines from identities where
 //   the values are already at hand (sin(asin s) = s, the two components of an atan2, the
-//   angle-difference formulas) and from short series for the tiny angles; about 17 fewer
-//   libm calls, same results to about 1e-13 degrees.
+//   angle-difference formulas) and from short series for the tiny angles, same results to
+//   about 1e-13 degrees. The site's and the observer's steps of this way are observer_steps.h's,
+//   with functions of our own in vector lanes (one lane here).
 // spa_calculate uses the shortcuts with the fast sums, except for inputs far outside the
 // physical range where the published procedure itself amplifies its rounding by many orders
 // of magnitude (see rounding_sensitive); those get the published operations and sums, so they
