@@ -27,21 +27,49 @@ const char *format_of(const column_object *column) { return column->itemsize == 
 Py_ssize_t size_of(const column_object *column) { return column->shape[0] * column->shape[1]; }
 Py_ssize_t row_bytes(const column_object *column) { return column->shape[1] * column->itemsize; }
 
-// Uninitialised memory for a column (no zero-fill: the worker threads write it first), one
-// byte at least so that it is never null. A large column is aligned to and asked to be backed
-// by 2 MiB pages, so that the threads' first writes fault once per 2 MiB rather than per 4 KiB.
+// Memory for a column, uninitialised (the worker threads write it first) and never null. A
+// large column is a mapping of its own, aligned to and asked to be backed by 2 MiB pages, so
+// that the threads' first writes fault once per 2 MiB rather than per 4 KiB; mapping and
+// unmapping cost nothing per byte, even where an allocator would keep books on every page.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+constexpr std::size_t mapped_from = 4 * huge_page;
+
+std::size_t mapped_size(std::size_t bytes) {
+    return (bytes + huge_page - 1) / huge_page * huge_page;
+}
+
 void *column_memory(std::size_t bytes) {
-    constexpr std::size_t huge_page = std::size_t{2} << 20;
-    if (bytes < 4 * huge_page) {
+    if (bytes < mapped_from) {
         return std::malloc(bytes > 0 ? bytes : 1);
     }
-    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
-    void *memory = nullptr;
-    if (posix_memalign(&memory, huge_page, rounded) != 0) {
+    // A page more than asked for, whose unaligned head and tail go back at once.
+    const std::size_t size = mapped_size(bytes);
+    void *mapping = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
         return nullptr;
     }
-    madvise(memory, rounded, MADV_HUGEPAGE); // advice only: without it, 4 KiB pages
-    return memory;
+    char *const first = static_cast<char *>(mapping);
+    char *const aligned =
+        first + (huge_page - reinterpret_cast<std::uintptr_t>(first) % huge_page) % huge_page;
+    if (aligned != first) {
+        munmap(first, static_cast<std::size_t>(aligned - first));
+    }
+    char *const end = aligned + size;
+    const std::size_t tail = static_cast<std::size_t>(first + size + huge_page - end);
+    if (tail != 0) {
+        munmap(end, tail);
+    }
+    madvise(aligned, size, MADV_HUGEPAGE); // advice only: without it, 4 KiB pages
+    return aligned;
+}
+
+void release_column_memory(void *data, std::size_t bytes) {
+    if (data == nullptr || bytes < mapped_from) {
+        std::free(data);
+    } else {
+        munmap(data, mapped_size(bytes));
+    }
 }
 
 // A new column, or null with MemoryError set.
@@ -71,7 +99,8 @@ column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize
 
 void column_dealloc(PyObject *self) {
     auto *column = reinterpret_cast<column_object *>(self);
-    std::free(column->data);
+    release_column_memory(column->data,
+                          static_cast<std::size_t>(size_of(column) * column->itemsize));
     PyTypeObject *type = Py_TYPE(self);
     type->tp_free(self);
     Py_DECREF(type);

@@ -1,13 +1,15 @@
-"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events):
-KeyboardInterrupt soon after, and no thread left behind. Each run is a child interpreter, which
-sends itself SIGINT while the call is computing."""
+"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events): KeyboardInterrupt
+soon after, and no thread left behind. Each case is a child interpreter that makes the call once
+to completion, then again with a timer whose signal raises KeyboardInterrupt, as Ctrl-C does. How
+late the interrupt may come is a share of the whole call's time in that same child, so that the
+bound is about qorv, not about how busy the host is."""
 import os
 import subprocess
 import sys
 import unittest
 
 PROGRAM = """
-import datetime, os, signal, sys, threading, time
+import datetime, os, signal, sys, time
 import qorv
 
 function, threads = sys.argv[1], int(sys.argv[2])
@@ -21,54 +23,69 @@ calls = {
         zeros(points // sites), zeros(sites), -105.0, threads=threads, columns=every_column),
     "sun_events": lambda: qorv.sun_events(
         ["2024-06-21"], zeros(points), -105.0, threads=threads),
-    # each date's midnight asked of the zone (about a second for a million), then the search
+    # each date's midnight asked of the zone, then the search; the dates are not consecutive,
+    # so that no midnight is the one before plus a day
     "sun_events in a zone": lambda: qorv.sun_events(
-        zone_days, 40.0, -105.0, timezone="America/Denver", threads=threads),
+        zone_days, 90.0, -105.0, timezone="America/Denver", threads=threads),
 }
-zone_days = ([datetime.date(1900, 1, 1) + datetime.timedelta(days=d) for d in range(points)]
-             if function == "sun_events in a zone" else [])
-sent = []
+zone_days = ([datetime.date(1900, 1, 1) + datetime.timedelta(days=(d * 7919) % 70000)
+              for d in range(points)] if function == "sun_events in a zone" else [])
 
-def interrupt():
-    time.sleep(delay)
-    sent.append(time.monotonic())
-    os.kill(os.getpid(), signal.SIGINT)
+started = time.monotonic()
+calls[function]()
+whole = time.monotonic() - started
 
-sender = threading.Thread(target=interrupt)
+def interrupt(signum, frame):
+    raise KeyboardInterrupt
+
+signal.signal(signal.SIGALRM, interrupt)
 try:
-    sender.start()
+    fired = time.monotonic() + delay
+    signal.setitimer(signal.ITIMER_REAL, delay)
     calls[function]()
-    print("finished")
+    print("finished", whole)
 except KeyboardInterrupt:
-    late = time.monotonic() - sent[0]
-    sender.join()
-    print("interrupted", late < 2.0, len(os.listdir("/proc/self/task")))
+    print("interrupted", whole, time.monotonic() - fired, len(os.listdir("/proc/self/task")))
 """
+
+# Under the sanitizers every point costs several times more: the sizes are a quarter.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+SCALE = 4 if SANITIZED else 1
 
 
 class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
         # While computing, and while the nine output columns of 6e7 points (4 GB) are being
         # allocated and first written; a grid of instants x sites too, and many sites at one
-        # instant.
+        # instant; in a zone, while each date's midnight is asked of it (about a second for a
+        # million dates, before a search that is shortest at the pole).
         for function, threads, delay, points, sites in [
-                ("sun_position", 1, 0.3, 20_000_000, 1), ("sun_position", 2, 0.3, 20_000_000, 1),
-                ("sun_position", 2, 0.0, 60_000_000, 1), ("sun_position", 1, 0.001, 60_000_000, 1),
-                ("sun_position", 2, 0.01, 60_000_000, 1),
+                ("sun_position", 1, 0.3, 5_000_000, 1), ("sun_position", 2, 0.3, 5_000_000, 1),
+                ("sun_position", 2, 0.0, 8_000_000, 1), ("sun_position", 1, 0.001, 8_000_000, 1),
+                ("sun_position", 2, 0.01, 8_000_000, 1),
+                ("sun_position_grid", 2, 0.0, 60_000_000, 30_000),
                 ("sun_position_grid", 2, 0.01, 60_000_000, 30_000),
                 ("sun_position_grid", 1, 0.2, 60_000_000, 30_000),
                 ("sun_position_grid", 2, 0.05, 20_000_000, 20_000_000),
-                ("sun_events", 1, 0.3, 2_000_000, 1), ("sun_events", 2, 0.3, 2_000_000, 1),
-                ("sun_events in a zone", 1, 0.3, 1_000_000, 1),
-                ("sun_events in a zone", 2, 0.3, 1_000_000, 1)]:
+                ("sun_events", 1, 0.3, 300_000, 1), ("sun_events", 2, 0.3, 300_000, 1),
+                ("sun_events in a zone", 1, 0.1, 1_000_000, 1),
+                ("sun_events in a zone", 2, 0.1, 1_000_000, 1)]:
+            points //= SCALE
+            sites = min(sites, points)
             with self.subTest(function, threads=threads, delay=delay, points=points, sites=sites):
                 done = subprocess.run([sys.executable, "-c", PROGRAM, function, str(threads),
-                                       str(delay), str(points), str(sites)],
+                                       str(max(delay, 1e-6)), str(points), str(sites)],
                                       capture_output=True, text=True, env=os.environ,
-                                      timeout=600)
+                                      timeout=900)
                 self.assertEqual(done.returncode, 0, done.stderr)
-                # Interrupted well before the call could end, one thread left: the main one.
-                self.assertEqual(done.stdout.split(), ["interrupted", "True", "1"])
+                outcome, whole, *interrupted = done.stdout.split()
+                self.assertEqual(outcome, "interrupted", f"the call took {whole} s in all")
+                late, threads_left = float(interrupted[0]), int(interrupted[1])
+                # Within a tenth of the whole call (and half a second, where nothing slows
+                # each point down), with one thread left: the main one.
+                bound = float(whole) / 10 if SANITIZED else min(float(whole) / 10, 0.5)
+                self.assertLess(late, bound, f"the call took {whole} s in all")
+                self.assertEqual(threads_left, 1)
 
 
 if __name__ == "__main__":
