@@ -1,11 +1,11 @@
 #include "result_column.h"
 
+#include "column_memory.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <sys/mman.h>
 
 namespace py = pybind11;
 
@@ -18,7 +18,8 @@ struct column_object {
     Py_ssize_t itemsize;    // 8 ('d') or 1 ('b')
     Py_ssize_t shape[2];    // shape[1] is 1 for a 1-D column
     Py_ssize_t strides[2];  // row-major
-    void *data;             // column_memory's, never null
+    void *data;             // block_bytes of its own, never null
+    std::size_t block_bytes;
 };
 
 PyTypeObject *column_type = nullptr;
@@ -26,51 +27,6 @@ PyTypeObject *column_type = nullptr;
 const char *format_of(const column_object *column) { return column->itemsize == 8 ? "d" : "b"; }
 Py_ssize_t size_of(const column_object *column) { return column->shape[0] * column->shape[1]; }
 Py_ssize_t row_bytes(const column_object *column) { return column->shape[1] * column->itemsize; }
-
-// Memory for a column, uninitialised (the worker threads write it first) and never null. A
-// large column is a mapping of its own, aligned to and asked to be backed by 2 MiB pages, so
-// that the threads' first writes fault once per 2 MiB rather than per 4 KiB; mapping and
-// unmapping cost nothing per byte, even where an allocator would keep books on every page.
-constexpr std::size_t huge_page = std::size_t{2} << 20;
-constexpr std::size_t mapped_from = 4 * huge_page;
-
-std::size_t mapped_size(std::size_t bytes) {
-    return (bytes + huge_page - 1) / huge_page * huge_page;
-}
-
-void *column_memory(std::size_t bytes) {
-    if (bytes < mapped_from) {
-        return std::malloc(bytes > 0 ? bytes : 1);
-    }
-    // A page more than asked for, whose unaligned head and tail go back at once.
-    const std::size_t size = mapped_size(bytes);
-    void *mapping = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) {
-        return nullptr;
-    }
-    char *const first = static_cast<char *>(mapping);
-    char *const aligned =
-        first + (huge_page - reinterpret_cast<std::uintptr_t>(first) % huge_page) % huge_page;
-    if (aligned != first) {
-        munmap(first, static_cast<std::size_t>(aligned - first));
-    }
-    char *const end = aligned + size;
-    const std::size_t tail = static_cast<std::size_t>(first + size + huge_page - end);
-    if (tail != 0) {
-        munmap(end, tail);
-    }
-    madvise(aligned, size, MADV_HUGEPAGE); // advice only: without it, 4 KiB pages
-    return aligned;
-}
-
-void release_column_memory(void *data, std::size_t bytes) {
-    if (data == nullptr || bytes < mapped_from) {
-        std::free(data);
-    } else {
-        munmap(data, mapped_size(bytes));
-    }
-}
 
 // A new column, or null with MemoryError set.
 column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize_t columns) {
@@ -88,7 +44,11 @@ column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize
     column->shape[1] = columns;
     column->strides[0] = columns * itemsize;
     column->strides[1] = itemsize;
-    column->data = column_memory(static_cast<std::size_t>(rows * columns * itemsize));
+    // Uninitialised: the worker threads write it first.
+    const series::column_block block =
+        series::take_column_block(static_cast<std::size_t>(rows * columns * itemsize));
+    column->data = block.data;
+    column->block_bytes = block.bytes;
     if (column->data == nullptr) {
         Py_DECREF(column);
         PyErr_NoMemory();
@@ -99,8 +59,7 @@ column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize
 
 void column_dealloc(PyObject *self) {
     auto *column = reinterpret_cast<column_object *>(self);
-    release_column_memory(column->data,
-                          static_cast<std::size_t>(size_of(column) * column->itemsize));
+    series::give_back_column_block({column->data, column->block_bytes});
     PyTypeObject *type = Py_TYPE(self);
     type->tp_free(self);
     Py_DECREF(type);
@@ -425,6 +384,9 @@ void bind_result_column(py::module_ &m) {
     }
     m.add_object("Column",
                  py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(column_type)));
+    // The blocks kept for the next call's columns go back when the interpreter ends.
+    static const bool released_at_exit = Py_AtExit(series::release_kept_column_blocks) == 0;
+    static_cast<void>(released_at_exit);
 }
 
 } // namespace qorv

@@ -1,0 +1,80 @@
+"""Nanoseconds per point and minor page faults per call of repeated qorv calls of 10**4 to
+10**7 points, one thread, default columns: sun_position over N instants at one site, at one
+instant over N sites, and sun_position_grid over N / 1000 instants x 1000 sites:
+
+    PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_call_sizes.py [--sizes 4 5 6 7]
+
+Each figure is the best of a few calls after a first one, as a program that calls qorv in a loop
+sees it; the faults are the median call's. The instants are minute steps from 2024-01-01 00:00
+UTC; the sites are spread over latitudes -60..70 and all longitudes.
+"""
+import argparse
+import array
+import resource
+import statistics
+import time
+
+import qorv
+
+START = 1704067200.0  # 2024-01-01 00:00 UTC
+GRID_SITES = 1000
+REPEATS = 5
+
+
+def minutes(count):
+    return array.array("d", (START + 60.0 * i for i in range(count)))
+
+
+def sites(count):
+    latitude = array.array("d", (-60.0 + 130.0 * (i * 0.618034 % 1.0) for i in range(count)))
+    longitude = array.array("d", (-180.0 + 360.0 * (i * 0.414214 % 1.0) for i in range(count)))
+    return latitude, longitude
+
+
+def calls(points):
+    latitude, longitude = sites(points)
+    grid_latitude, grid_longitude = sites(GRID_SITES)
+    times = minutes(points)
+    grid_times = minutes(max(1, points // GRID_SITES))
+    return {
+        "sun_position, N instants": lambda: qorv.sun_position(
+            times, 39.74, -105.18, threads=1),
+        "one instant x N sites": lambda: qorv.sun_position(
+            [START], latitude, longitude, threads=1),
+        "grid, N/1000 x 1000": lambda: qorv.sun_position_grid(
+            grid_times, grid_latitude, grid_longitude, threads=1),
+    }
+
+
+def measure(call, points):
+    call()
+    seconds, faults = [], []
+    for _ in range(REPEATS):
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+        started = time.perf_counter()
+        result = call()
+        seconds.append(time.perf_counter() - started)
+        faults.append(resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before)
+        del result
+    return min(seconds) / points * 1e9, statistics.median(faults)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--sizes", type=int, nargs="+", default=[4, 5, 6, 7],
+                        help="powers of ten of the points per call")
+    arguments = parser.parse_args()
+    figures = {}
+    for power in arguments.sizes:
+        for name, call in calls(10**power).items():
+            figures.setdefault(name, {})[power] = measure(call, 10**power)
+    print(f"{'call':<26}" + "".join(f"{'10^' + str(p):>22}" for p in arguments.sizes)
+          + f"{'worst/best':>12}")
+    for name, by_size in figures.items():
+        cells = "".join(f"{ns:>10.1f} ns {faults:>7.0f} flt" for ns, faults in by_size.values())
+        costs = [ns for ns, _ in by_size.values()]
+        print(f"{name:<26}{cells}{max(costs) / min(costs):>12.2f}")
+
+
+if __name__ == "__main__":
+    main()
