@@ -7,6 +7,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace qorv::series {
 
 namespace {
@@ -14,6 +18,24 @@ namespace {
 constexpr std::size_t page = std::size_t{4} << 10;
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 constexpr std::size_t most_kept_blocks = 64;
+
+// Under AddressSanitizer, the bytes of a mapped block past what its column asked for are
+// unaddressable, so that the column's overflows are reported as a malloc'd column's are.
+void mark_addressable(column_block block, std::size_t bytes_asked) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(block.data, bytes_asked);
+    ASAN_POISON_MEMORY_REGION(static_cast<char *>(block.data) + bytes_asked,
+                              block.bytes - bytes_asked);
+#else
+    static_cast<void>(block);
+    static_cast<void>(bytes_asked);
+#endif
+}
+
+void unmap(column_block block) {
+    mark_addressable(block, block.bytes); // a later mapping there starts addressable
+    munmap(block.data, block.bytes);
+}
 
 std::size_t rounded_up(std::size_t bytes, std::size_t unit) {
     return (bytes + unit - 1) / unit * unit;
@@ -83,7 +105,7 @@ struct kept_blocks {
             }
         }
         for (const column_block &old : released) {
-            munmap(old.data, old.bytes);
+            unmap(old);
         }
     }
 };
@@ -100,18 +122,22 @@ column_block take_column_block(std::size_t bytes) {
         return {std::malloc(bytes > 0 ? bytes : 1), bytes};
     }
     const std::size_t size = rounded_up(bytes, bytes >= huge_page ? huge_page : page);
-    column_block block;
-    if (kept().take(size, block)) {
-        return block;
+    column_block block{nullptr, size};
+    if (!kept().take(size, block)) {
+        block.data = new_mapping(size);
+        if (block.data == nullptr) {
+            return block;
+        }
     }
-    return {new_mapping(size), size};
+    mark_addressable(block, bytes);
+    return block;
 }
 
 void give_back_column_block(column_block block) {
     if (block.data == nullptr || block.bytes < kept_from) {
         std::free(block.data);
     } else if (block.bytes > kept_limit) {
-        munmap(block.data, block.bytes);
+        unmap(block);
     } else {
         kept().keep(block);
     }
@@ -130,7 +156,7 @@ void release_kept_column_blocks() {
         kept().bytes = 0;
     }
     for (const column_block &block : released) {
-        munmap(block.data, block.bytes);
+        unmap(block);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -71,6 +75,19 @@ TEST_F(ColumnMemory, SmallBlocksAreNotKeptLargeOnesAreAligned) {
         give_back_column_block(block);
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Past the bytes asked for, a mapped block is unaddressable, also when it is reused for fewer.
+TEST_F(ColumnMemory, ItsSpareBytesAreUnaddressableUnderTheSanitizer) {
+    for (const std::size_t bytes : {std::size_t{100000}, 3 * mib + 5, 3 * mib - 4096}) {
+        const column_block block = take_column_block(bytes);
+        char *const data = static_cast<char *>(block.data);
+        EXPECT_FALSE(__asan_address_is_poisoned(data + bytes - 1)) << bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(data + bytes)) << bytes;
+        give_back_column_block(block);
+    }
+}
+#endif
 
 // The kept blocks stay within the limit, the oldest going first; a block larger than the
 // limit goes straight back to the system.
