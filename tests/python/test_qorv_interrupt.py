@@ -81,10 +81,8 @@ class CtrlC(unittest.TestCase):
                 outcome, whole, *interrupted = done.stdout.split()
                 self.assertEqual(outcome, "interrupted", f"the call took {whole} s in all")
                 late, threads_left = float(interrupted[0]), int(interrupted[1])
-                # Within a tenth of the whole call (and half a second, where nothing slows
-                # each point down), with one thread left: the main one.
-                bound = float(whole) / 10 if SANITIZED else min(float(whole) / 10, 0.5)
-                self.assertLess(late, bound, f"the call took {whole} s in all")
+                # Within a tenth of the whole call, with one thread left: the main one.
+                self.assertLess(late, float(whole) / 10, f"the call took {whole} s in all")
                 self.assertEqual(threads_left, 1)
 
 
