@@ -14,8 +14,6 @@
 // the other lanes' results stay what they would be alone.
 #pragma once
 
-#include <cfloat>
-
 #include "spa_engine.h"
 #include "vector_math.h"
 
@@ -67,7 +65,13 @@ QORV_INLINE trig<lanes> trig_of_components(const real_t<lanes> &y, const real_t<
     const V r2 = x * x + y * y;
     const V inverse_r = 1.0 / square_root<lanes>(r2);
     trig<lanes> t{y * inverse_r, x * inverse_r};
-    const mask_t<lanes> unsafe = ~((r2 >= DBL_MIN) & (r2 <= DBL_MAX));
+    // Unsafe where r2 is not in [DBL_MIN, DBL_MAX]: where its sign and exponent bits, e, are
+    // not in [1, 2046] (zero, subnormal, infinite, NaN or negative), that is where e - 1 or
+    // 2046 - e is negative. On the bits, without a comparison: GCC 12 takes the conjunction of
+    // two AVX-512 masks one lane at a time.
+    using B = typename vec<lanes>::bits;
+    const B e = bit_cast<B>(r2) >> 52;
+    const mask_t<lanes> unsafe = bit_cast<mask_t<lanes>>(B{} - (((e - 1u) | (2046u - e)) >> 63));
     if (any_of<lanes>(unsafe)) {
         trig<lanes> of_angle;
         sine_cosine<lanes>(arc_tangent2<lanes>(y, x), of_angle.sin, of_angle.cos);
@@ -84,7 +88,8 @@ template <int lanes>
 QORV_INLINE real_t<lanes> small_angle_of_components(const real_t<lanes> &y,
                                                     const real_t<lanes> &x) {
     using V = real_t<lanes>;
-    const mask_t<lanes> small = (x > 0.0) & (absolute<lanes>(y) < 1e-3 * x);
+    // x > 0 too, since |y| < 1e-3 x fails for any other x
+    const mask_t<lanes> small = absolute<lanes>(y) < 1e-3 * x;
     const V t = y / x;
     const V t2 = t * t;
     V angle_rad = t - t * t2 * (1.0 / 3.0 - t2 / 5.0);

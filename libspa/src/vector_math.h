@@ -309,9 +309,10 @@ QORV_INLINE real_t<lanes> arc_tangent2(const real_t<lanes> &y, const real_t<lane
     const mask_t<lanes> upper = small > large * tan_pi_8;
     const V numerator = select<lanes>(upper, small - large, small);
     const V denominator = select<lanes>(upper, small + large, large);
-    // both zero: the angle of the octant's start
-    const V t =
-        select<lanes>((denominator == 0.0) & (numerator == 0.0), V{}, numerator / denominator);
+    // both zero (their bits but the signs' are), the angle of the octant's start: one
+    // comparison, as GCC 12 takes the conjunction of two AVX-512 masks one lane at a time
+    const V both = absolute<lanes>(bit_cast<V>(bit_cast<B>(numerator) | bit_cast<B>(denominator)));
+    const V t = select<lanes>(both == 0.0, V{}, numerator / denominator);
     const V z = t * t;
     const V atan_t = t + (t * z) * polynomial<lanes>(atan_coefficients, z);
     // the sign bit of x: -0 counts

@@ -103,6 +103,11 @@ __attribute__((target("avx2"))) void evaluate_avx2(const double *a, const double
                                                    double *second, std::size_t n) {
     evaluate_lanes<F, lanes>(a, b, first, second, n);
 }
+template <class F, int lanes>
+__attribute__((target("avx512f"))) void
+evaluate_avx512(const double *a, const double *b, double *first, double *second, std::size_t n) {
+    evaluate_lanes<F, lanes>(a, b, first, second, n);
+}
 #endif
 
 struct variant {
@@ -122,6 +127,9 @@ template <class F> std::vector<variant> variants() {
     const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     all.push_back({"avx2, 4 lanes", 4, evaluate_avx2<F, 4>, avx2});
     all.push_back({"avx2, 8 lanes", 8, evaluate_avx2<F, 8>, avx2});
+    // masks in mask registers, as in libspa's AVX-512 variant
+    all.push_back(
+        {"avx512f, 8 lanes", 8, evaluate_avx512<F, 8>, __builtin_cpu_supports("avx512f") != 0});
 #endif
     return all;
 }
