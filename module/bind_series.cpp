@@ -233,60 +233,51 @@ struct position_arguments {
     const series_column slope, azm_rotation;
 };
 
+// sun_position at each point, or, for a grid, at every instant x site.
 py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
                        py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
-                       py::handle threads) {
+                       py::handle threads, bool grid) {
     const position_arguments arguments(times, latitude, longitude, elevation, pressure,
                                        temperature, delta_ut1, delta_t, atmos_refract, slope,
                                        azm_rotation);
     const std::array<bool, position_column_count> wanted =
         wanted_columns(columns_wanted, arguments.incidence);
     const site_arguments &site = arguments.site;
-    const std::size_t count =
-        point_count(site.with(arguments.times, {&arguments.slope, &arguments.azm_rotation}));
-    const series::position_inputs in = arguments.inputs();
-
-    output_columns columns(count);
-    series::position_outputs out{};
-    add_position_columns(wanted, columns, out);
-    // One instant for every point: its half of SPA once, as a grid of one instant.
-    const bool one_instant = count > 1 && arguments.times.is_single() &&
-                             site.delta_ut1.is_single() && site.delta_t.is_single();
-    run_series(count, threads, {"times", site.delta_t_estimated},
-               [&](const series::run_options &options) {
-                   return one_instant ? series::sun_position_grid(1, count, in, out, options)
-                                      : series::sun_positions(count, in, out, options);
-               });
-    return with_index(columns, arguments.times);
-}
-
-py::tuple sun_position_grid(py::handle times, py::handle latitude, py::handle longitude,
-                            py::handle elevation, py::handle pressure, py::handle temperature,
-                            py::handle atmos_refract, py::handle slope, py::handle azm_rotation,
-                            py::handle delta_ut1, py::handle delta_t, py::handle columns_wanted,
-                            py::handle threads) {
-    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
-                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
-                                       azm_rotation);
-    const std::array<bool, position_column_count> wanted =
-        wanted_columns(columns_wanted, arguments.incidence);
-    const site_arguments &site = arguments.site;
-    const std::size_t instants = point_count(site.of_instants(arguments.times));
-    const std::size_t sites =
-        point_count(site.of_sites({&arguments.slope, &arguments.azm_rotation}));
-    if (sites != 0 && instants > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
-        throw py::value_error("times x sites is more points than a column can hold");
+    const std::initializer_list<const series_column *> surface = {&arguments.slope,
+                                                                  &arguments.azm_rotation};
+    // The points: a grid's instants x sites, or a series's own, which runs as a grid of one
+    // instant where one instant (with one delta_t and delta_ut1) stands for every site, so
+    // that its half of SPA runs once.
+    bool as_grid = grid;
+    std::size_t instants = 1;
+    std::size_t sites = 0;
+    std::size_t count = 0;
+    if (grid) {
+        instants = point_count(site.of_instants(arguments.times));
+        sites = point_count(site.of_sites(surface));
+        if (sites != 0 && instants > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
+            throw py::value_error("times x sites is more points than a column can hold");
+        }
+        count = instants * sites;
+    } else {
+        count = point_count(site.with(arguments.times, surface));
+        if (count > 1 && arguments.times.is_single() && site.delta_ut1.is_single() &&
+            site.delta_t.is_single()) {
+            as_grid = true;
+            sites = count;
+        }
     }
     const series::position_inputs in = arguments.inputs();
 
-    output_columns columns(instants, sites);
+    output_columns columns = grid ? output_columns(instants, sites) : output_columns(count);
     series::position_outputs out{};
     add_position_columns(wanted, columns, out);
-    run_series(instants * sites, threads, {"times", site.delta_t_estimated, sites},
+    run_series(count, threads, {"times", site.delta_t_estimated, grid ? sites : 0},
                [&](const series::run_options &options) {
-                   return series::sun_position_grid(instants, sites, in, out, options);
+                   return as_grid ? series::sun_position_grid(instants, sites, in, out, options)
+                                  : series::sun_positions(count, in, out, options);
                });
     return with_index(columns, arguments.times);
 }
@@ -381,37 +372,32 @@ void bind_series(py::module_ &m) {
     m.def("sun_position", &sun_position,
           "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
           "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
-          "point, None where not asked for, and the times as read (seconds); "
-          "qorv.sun_position gives them names and defaults.",
-          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
-          py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
-          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("columns"),
-          py::arg("threads"));
-    m.def("sun_position_grid", &sun_position_grid,
-          "The columns of sun_position at every instant x site, each of shape (instants, "
-          "sites), and the times as read (seconds); qorv.sun_position_grid gives them "
-          "names and defaults.",
-          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
-          py::arg("pressure"), py::arg("temperature"), py::arg("atmos_refract"), py::arg("slope"),
-          py::arg("azm_rotation"), py::arg("delta_ut1"), py::arg("delta_t"), py::arg("columns"),
-          py::arg("threads"));
+          "point, or with grid=True at every instant x site, each of shape (instants, sites); "
+          "None where not asked for; and the times as read (seconds). qorv.sun_position and "
+          "qorv.sun_position_grid give them names and defaults.",
+          py::kw_only(), py::arg("times"), py::arg("latitude"), py::arg("longitude"),
+          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
+          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"),
+          py::arg("columns"), py::arg("threads"), py::arg("grid"));
     m.def("sun_rise_transit_set", &sun_rise_transit_set,
           "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
           "equation_of_time and polar on each day, and the dates as read (days since "
           "1970-01-01); qorv.sun_rise_transit_set gives them names and defaults.",
-          py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
-          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
-          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
+          py::kw_only(), py::arg("dates"), py::arg("latitude"), py::arg("longitude"),
+          py::arg("timezone"), py::arg("elevation"), py::arg("pressure"), py::arg("temperature"),
+          py::arg("delta_ut1"), py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
     m.def("sun_events", &sun_events,
           "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, nautical_dusk, "
           "astronomical_dawn, astronomical_dusk, solar_noon, noon_elevation, day_length and "
           "polar of each local day, and the dates as read (days since 1970-01-01); "
           "qorv.sun_events gives them names and defaults.",
-          py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
-          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
-          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("horizon"), py::arg("threads"));
+          py::kw_only(), py::arg("dates"), py::arg("latitude"), py::arg("longitude"),
+          py::arg("timezone"), py::arg("elevation"), py::arg("pressure"), py::arg("temperature"),
+          py::arg("delta_ut1"), py::arg("delta_t"), py::arg("atmos_refract"), py::arg("horizon"),
+          py::arg("threads"));
     m.def("estimate_delta_t", &estimate_delta_t,
-          "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::arg("times"));
+          "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::kw_only(),
+          py::arg("times"));
 }
 
 } // namespace qorv

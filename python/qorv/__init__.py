@@ -130,8 +130,10 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     (50.111622, 194.340241)
     """
     return result(SunPosition, _series.sun_position(
-        times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
-        atmos_refract, slope, azm_rotation, columns, threads))
+        times=times, latitude=latitude, longitude=longitude, elevation=elevation,
+        pressure=pressure, temperature=temperature, delta_ut1=delta_ut1, delta_t=delta_t,
+        atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation, columns=columns,
+        threads=threads, grid=False))
 
 
 def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
@@ -214,9 +216,11 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     >>> grid.zenith[12, 1] == qorv.sun_position([hours[12]], 52.52, 13.40).zenith[0]
     True
     """
-    return result(SunPosition, _series.sun_position_grid(
-        times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
-        azm_rotation, delta_ut1, delta_t, columns, threads))
+    return result(SunPosition, _series.sun_position(
+        times=times, latitude=latitude, longitude=longitude, elevation=elevation,
+        pressure=pressure, temperature=temperature, delta_ut1=delta_ut1, delta_t=delta_t,
+        atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation, columns=columns,
+        threads=threads, grid=True))
 
 
 def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
@@ -294,8 +298,9 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     (6.2121, 11.768, 17.3387)
     """
     return result(SunRiseTransitSet, _series.sun_rise_transit_set(
-        dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
-        delta_t, atmos_refract, threads))
+        dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
+        elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
+        delta_t=delta_t, atmos_refract=atmos_refract, threads=threads))
 
 
 def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone: Zone = 0.0,
@@ -393,8 +398,9 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
     (1, 86400.0, nan)
     """
     return result(SunEvents, _series.sun_events(
-        dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
-        delta_t, atmos_refract, horizon, threads))
+        dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
+        elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
+        delta_t=delta_t, atmos_refract=atmos_refract, horizon=horizon, threads=threads))
 
 
 def estimate_delta_t(times: Instants) -> Column:
@@ -434,4 +440,4 @@ def estimate_delta_t(times: Instants) -> Column:
     >>> round(qorv.estimate_delta_t([new_year])[0], 2)
     63.87
     """
-    return _series.estimate_delta_t(times)
+    return _series.estimate_delta_t(times=times)
