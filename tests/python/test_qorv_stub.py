@@ -3,6 +3,7 @@
 import ast
 import inspect
 import os
+import re
 import unittest
 
 import qorv
@@ -54,6 +55,23 @@ class SeriesStub(unittest.TestCase):
             with self.subTest(public.__name__):
                 self.assertEqual(sorted(["*", *inspect.signature(public).parameters, *own]),
                                  sorted(runtime_parameters(native)))
+
+    def test_result_fields_are_the_native_columns(self):
+        """The result's fields name the native columns in their order: as the native docstring
+        lists them, and for the positions as the native list that columns= is read against."""
+        def listed(text):
+            names = re.search(r"The columns (.+?) (?:at|on|of) each", text, re.S).group(1)
+            return re.split(r",\s+|\s+and\s+", names)
+
+        with self.assertRaises(ValueError) as refused:
+            qorv.sun_position([0.0], 0.0, 0.0, columns=["no such column"])
+        for result, native in ((qorv.SunPosition, _series.sun_position),
+                               (qorv.SunRiseTransitSet, _series.sun_rise_transit_set),
+                               (qorv.SunEvents, _series.sun_events)):
+            with self.subTest(result.__name__):
+                self.assertEqual(listed(native.__doc__), list(result._fields))
+        self.assertEqual(str(refused.exception).split("; the columns are ")[1].split(", "),
+                         list(qorv.SunPosition._fields))
 
     def test_typed_marker_beside_the_package(self):
         self.assertTrue(os.path.exists(os.path.join(os.path.dirname(qorv.__file__), "py.typed")))
