@@ -365,6 +365,17 @@ py::object estimate_delta_t(py::handle times) {
     return columns.tuple()[0];
 }
 
+// Defines a function of the days at `dates`, its arguments by keyword only: the days' and the
+// site's, the function's own, then threads.
+template <class Function, class... Own>
+void def_days_function(py::module_ &m, const char *name, Function function, const char *doc,
+                       const Own &...own) {
+    m.def(name, function, doc, py::kw_only(), py::arg("dates"), py::arg("latitude"),
+          py::arg("longitude"), py::arg("timezone"), py::arg("elevation"), py::arg("pressure"),
+          py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
+          py::arg("atmos_refract"), own..., py::arg("threads"));
+}
+
 } // namespace
 
 void bind_series(py::module_ &m) {
@@ -379,22 +390,18 @@ void bind_series(py::module_ &m) {
           py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
           py::arg("delta_t"), py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"),
           py::arg("columns"), py::arg("threads"), py::arg("grid"));
-    m.def("sun_rise_transit_set", &sun_rise_transit_set,
-          "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
-          "equation_of_time and polar on each day, and the dates as read (days since "
-          "1970-01-01); qorv.sun_rise_transit_set gives them names and defaults.",
-          py::kw_only(), py::arg("dates"), py::arg("latitude"), py::arg("longitude"),
-          py::arg("timezone"), py::arg("elevation"), py::arg("pressure"), py::arg("temperature"),
-          py::arg("delta_ut1"), py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
-    m.def("sun_events", &sun_events,
-          "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, nautical_dusk, "
-          "astronomical_dawn, astronomical_dusk, solar_noon, noon_elevation, day_length and "
-          "polar of each local day, and the dates as read (days since 1970-01-01); "
-          "qorv.sun_events gives them names and defaults.",
-          py::kw_only(), py::arg("dates"), py::arg("latitude"), py::arg("longitude"),
-          py::arg("timezone"), py::arg("elevation"), py::arg("pressure"), py::arg("temperature"),
-          py::arg("delta_ut1"), py::arg("delta_t"), py::arg("atmos_refract"), py::arg("horizon"),
-          py::arg("threads"));
+    def_days_function(m, "sun_rise_transit_set", &sun_rise_transit_set,
+                      "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, "
+                      "sunset_utc, equation_of_time and polar on each day, and the dates as "
+                      "read (days since 1970-01-01); qorv.sun_rise_transit_set gives them "
+                      "names and defaults.");
+    def_days_function(m, "sun_events", &sun_events,
+                      "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, "
+                      "nautical_dusk, astronomical_dawn, astronomical_dusk, solar_noon, "
+                      "noon_elevation, day_length and polar of each local day, and the dates "
+                      "as read (days since 1970-01-01); qorv.sun_events gives them names and "
+                      "defaults.",
+                      py::arg("horizon"));
     m.def("estimate_delta_t", &estimate_delta_t,
           "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::kw_only(),
           py::arg("times"));
