@@ -6,9 +6,8 @@
 #include "series_column_argument.h"
 #include "series_local_days.h"
 #include "series_output_columns.h"
+#include "series_run.h"
 
-#include "parallel_blocks.h"
-#include "point_error.h"
 #include "sun_events.h"
 #include "sun_position_grid.h"
 #include "sun_positions.h"
@@ -28,68 +27,6 @@ namespace qorv {
 namespace {
 
 using series_column = series_column_argument;
-
-// Threads for a run of count points: every one this process may use, or the caller's
-// positive number. (The process's CPU set is only asked for when a run could use it.)
-unsigned threads_argument(py::handle threads, std::size_t count,
-                          const series::run_options &options) {
-    if (threads.is_none()) {
-        return count < 2 * options.per_thread ? 1 : series::available_threads();
-    }
-    if (PyBool_Check(threads.ptr()) || !PyIndex_Check(threads.ptr())) {
-        PyErr_Format(PyExc_TypeError, "threads must be None or a positive int, not %s",
-                     Py_TYPE(threads.ptr())->tp_name);
-        throw py::error_already_set();
-    }
-    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr()));
-    if (!index) {
-        throw py::error_already_set();
-    }
-    // Beyond the range of a long long is beyond any machine: as many threads as make sense.
-    int overflow = 0;
-    const long long wanted = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow < 0 || (overflow == 0 && wanted < 1)) {
-        PyErr_Format(PyExc_ValueError, "threads must be None or a positive int, not %S",
-                     index.ptr());
-        throw py::error_already_set();
-    }
-    return overflow > 0 ? 1024u : static_cast<unsigned>(std::min<long long>(wanted, 1024));
-}
-
-// Runs job(options) with the interpreter lock released once there is more than a block to
-// do; between blocks the calling thread takes the lock back briefly for pending signals, so
-// that Ctrl-C stops the run (its KeyboardInterrupt is then raised here). A bad point raises
-// ValueError. `options` gives the blocks and the points per thread.
-template <class Job>
-void run_series(std::size_t count, py::handle threads, const series::argument_names &names,
-                const Job &job, series::run_options options = {}) {
-    options.threads = threads_argument(threads, count, options);
-    series::series_outcome outcome;
-    if (count <= options.block) {
-        outcome = job(options);
-    } else {
-        PyThreadState *state = PyEval_SaveThread();
-        options.keep_going = [&state] {
-            PyEval_RestoreThread(state);
-            const bool go_on = PyErr_CheckSignals() == 0;
-            state = PyEval_SaveThread();
-            return go_on;
-        };
-        try {
-            outcome = job(options);
-        } catch (...) {
-            PyEval_RestoreThread(state);
-            throw;
-        }
-        PyEval_RestoreThread(state);
-        if (!outcome.completed) {
-            throw py::error_already_set();
-        }
-    }
-    if (outcome.error) {
-        throw py::value_error(series::point_error_message(*outcome.error, names));
-    }
-}
 
 // The number of points: the length of the columns of more than one element, which must all
 // have it (a number or a single element stands for every point). The time column comes first.
@@ -296,60 +233,51 @@ struct position_arguments {
     const series_column slope, azm_rotation;
 };
 
+// sun_position at each point, or, for a grid, at every instant x site.
 py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
                        py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
-                       py::handle threads) {
+                       py::handle threads, bool grid) {
     const position_arguments arguments(times, latitude, longitude, elevation, pressure,
                                        temperature, delta_ut1, delta_t, atmos_refract, slope,
                                        azm_rotation);
     const std::array<bool, position_column_count> wanted =
         wanted_columns(columns_wanted, arguments.incidence);
     const site_arguments &site = arguments.site;
-    const std::size_t count =
-        point_count(site.with(arguments.times, {&arguments.slope, &arguments.azm_rotation}));
-    const series::position_inputs in = arguments.inputs();
-
-    output_columns columns(count);
-    series::position_outputs out{};
-    add_position_columns(wanted, columns, out);
-    // One instant for every point: its half of SPA once, as a grid of one instant.
-    const bool one_instant = count > 1 && arguments.times.is_single() &&
-                             site.delta_ut1.is_single() && site.delta_t.is_single();
-    run_series(count, threads, {"times", site.delta_t_estimated},
-               [&](const series::run_options &options) {
-                   return one_instant ? series::sun_position_grid(1, count, in, out, options)
-                                      : series::sun_positions(count, in, out, options);
-               });
-    return with_index(columns, arguments.times);
-}
-
-py::tuple sun_position_grid(py::handle times, py::handle latitude, py::handle longitude,
-                            py::handle elevation, py::handle pressure, py::handle temperature,
-                            py::handle atmos_refract, py::handle slope, py::handle azm_rotation,
-                            py::handle delta_ut1, py::handle delta_t, py::handle columns_wanted,
-                            py::handle threads) {
-    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
-                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
-                                       azm_rotation);
-    const std::array<bool, position_column_count> wanted =
-        wanted_columns(columns_wanted, arguments.incidence);
-    const site_arguments &site = arguments.site;
-    const std::size_t instants = point_count(site.of_instants(arguments.times));
-    const std::size_t sites =
-        point_count(site.of_sites({&arguments.slope, &arguments.azm_rotation}));
-    if (sites != 0 && instants > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
-        throw py::value_error("times x sites is more points than a column can hold");
+    const std::initializer_list<const series_column *> surface = {&arguments.slope,
+                                                                  &arguments.azm_rotation};
+    // The points: a grid's instants x sites, or a series's own, which runs as a grid of one
+    // instant where one instant (with one delta_t and delta_ut1) stands for every site, so
+    // that its half of SPA runs once.
+    bool as_grid = grid;
+    std::size_t instants = 1;
+    std::size_t sites = 0;
+    std::size_t count = 0;
+    if (grid) {
+        instants = point_count(site.of_instants(arguments.times));
+        sites = point_count(site.of_sites(surface));
+        if (sites != 0 && instants > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
+            throw py::value_error("times x sites is more points than a column can hold");
+        }
+        count = instants * sites;
+    } else {
+        count = point_count(site.with(arguments.times, surface));
+        if (count > 1 && arguments.times.is_single() && site.delta_ut1.is_single() &&
+            site.delta_t.is_single()) {
+            as_grid = true;
+            sites = count;
+        }
     }
     const series::position_inputs in = arguments.inputs();
 
-    output_columns columns(instants, sites);
+    output_columns columns = grid ? output_columns(instants, sites) : output_columns(count);
     series::position_outputs out{};
     add_position_columns(wanted, columns, out);
-    run_series(instants * sites, threads, {"times", site.delta_t_estimated, sites},
+    run_series(count, threads, {"times", site.delta_t_estimated, grid ? sites : 0},
                [&](const series::run_options &options) {
-                   return series::sun_position_grid(instants, sites, in, out, options);
+                   return as_grid ? series::sun_position_grid(instants, sites, in, out, options)
+                                  : series::sun_positions(count, in, out, options);
                });
     return with_index(columns, arguments.times);
 }
@@ -437,6 +365,17 @@ py::object estimate_delta_t(py::handle times) {
     return columns.tuple()[0];
 }
 
+// Defines a function of the days at `dates`, its arguments by keyword only: the days' and the
+// site's, the function's own, then threads.
+template <class Function, class... Own>
+void def_days_function(py::module_ &m, const char *name, Function function, const char *doc,
+                       const Own &...own) {
+    m.def(name, function, doc, py::kw_only(), py::arg("dates"), py::arg("latitude"),
+          py::arg("longitude"), py::arg("timezone"), py::arg("elevation"), py::arg("pressure"),
+          py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
+          py::arg("atmos_refract"), own..., py::arg("threads"));
+}
+
 } // namespace
 
 void bind_series(py::module_ &m) {
@@ -444,37 +383,28 @@ void bind_series(py::module_ &m) {
     m.def("sun_position", &sun_position,
           "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
           "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
-          "point, None where not asked for, and the times as read (seconds); "
-          "qorv.sun_position gives them names and defaults.",
-          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
-          py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
-          py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"), py::arg("columns"),
-          py::arg("threads"));
-    m.def("sun_position_grid", &sun_position_grid,
-          "The columns of sun_position at every instant x site, each of shape (instants, "
-          "sites), and the times as read (seconds); qorv.sun_position_grid gives them "
-          "names and defaults.",
-          py::arg("times"), py::arg("latitude"), py::arg("longitude"), py::arg("elevation"),
-          py::arg("pressure"), py::arg("temperature"), py::arg("atmos_refract"), py::arg("slope"),
-          py::arg("azm_rotation"), py::arg("delta_ut1"), py::arg("delta_t"), py::arg("columns"),
-          py::arg("threads"));
-    m.def("sun_rise_transit_set", &sun_rise_transit_set,
-          "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, sunset_utc, "
-          "equation_of_time and polar on each day, and the dates as read (days since "
-          "1970-01-01); qorv.sun_rise_transit_set gives them names and defaults.",
-          py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
+          "point, or with grid=True at every instant x site, each of shape (instants, sites); "
+          "None where not asked for; and the times as read (seconds). qorv.sun_position and "
+          "qorv.sun_position_grid give them names and defaults.",
+          py::kw_only(), py::arg("times"), py::arg("latitude"), py::arg("longitude"),
           py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
-          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("threads"));
-    m.def("sun_events", &sun_events,
-          "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, nautical_dusk, "
-          "astronomical_dawn, astronomical_dusk, solar_noon, noon_elevation, day_length and "
-          "polar of each local day, and the dates as read (days since 1970-01-01); "
-          "qorv.sun_events gives them names and defaults.",
-          py::arg("dates"), py::arg("latitude"), py::arg("longitude"), py::arg("timezone"),
-          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
-          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("horizon"), py::arg("threads"));
+          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"),
+          py::arg("columns"), py::arg("threads"), py::arg("grid"));
+    def_days_function(m, "sun_rise_transit_set", &sun_rise_transit_set,
+                      "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, "
+                      "sunset_utc, equation_of_time and polar on each day, and the dates as "
+                      "read (days since 1970-01-01); qorv.sun_rise_transit_set gives them "
+                      "names and defaults.");
+    def_days_function(m, "sun_events", &sun_events,
+                      "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, "
+                      "nautical_dusk, astronomical_dawn, astronomical_dusk, solar_noon, "
+                      "noon_elevation, day_length and polar of each local day, and the dates "
+                      "as read (days since 1970-01-01); qorv.sun_events gives them names and "
+                      "defaults.",
+                      py::arg("horizon"));
     m.def("estimate_delta_t", &estimate_delta_t,
-          "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::arg("times"));
+          "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::kw_only(),
+          py::arg("times"));
 }
 
 } // namespace qorv

@@ -1,8 +1,7 @@
 #include "series_column_argument.h"
 
+#include "python_api.h"
 #include "record_calendar.h"
-
-#include <datetime.h>
 
 #include <cctype>
 #include <cstring>
@@ -16,11 +15,6 @@ namespace qorv {
 namespace {
 
 const char *type_name(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
-
-[[noreturn]] void raise(PyObject *type, const std::string &message) {
-    PyErr_SetString(type, message.c_str());
-    throw py::error_already_set();
-}
 
 std::string element_name(const char *name, std::size_t index) {
     return std::string(name) + "[" + std::to_string(index) + "]";
@@ -66,15 +60,6 @@ double element_number(py::handle item, const std::string &element, bool instants
     }
     raise(PyExc_TypeError, element + " must be a number" + (instants ? " of seconds" : "") +
                                ", not " + type_name(item));
-}
-
-void import_datetime() {
-    if (PyDateTimeAPI == nullptr) {
-        PyDateTime_IMPORT;
-        if (PyDateTimeAPI == nullptr) {
-            throw py::error_already_set();
-        }
-    }
 }
 
 // An element format of the buffer protocol: float64 or int64 in this machine's byte order.
@@ -343,8 +328,7 @@ series::column series_column_argument::column() const {
     case kind::buffer: // a single element stands for every point
         return {view_->buf, size_ == 1 ? 0 : stride_, element_};
     case kind::owned:
-        return {owned_.data(), size_ == 1 ? 0 : std::ptrdiff_t{sizeof(double)},
-                series::column::element::float64};
+        return column_of(owned_);
     }
     return {};
 }

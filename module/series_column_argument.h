@@ -14,6 +14,13 @@
 
 namespace qorv {
 
+// A column of values of our own, valid while they stay where they are; a single one stands
+// for every point.
+inline series::column column_of(const std::vector<double> &values) {
+    return {values.data(), values.size() == 1 ? 0 : std::ptrdiff_t{sizeof(double)},
+            series::column::element::float64};
+}
+
 class series_column_argument {
   public:
     // A number, or a 1-D buffer of float64 or int64, or a sequence of numbers.

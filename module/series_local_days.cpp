@@ -1,9 +1,8 @@
 #include "series_local_days.h"
 
 #include "point_error.h"
+#include "python_api.h"
 #include "record_calendar.h"
-
-#include <datetime.h>
 
 #include <cmath>
 #include <string>
@@ -17,20 +16,6 @@ namespace {
 constexpr double seconds_per_day = 86400.0;
 // spa_calculate's code for the timezone.
 constexpr int timezone_code = 8;
-
-[[noreturn]] void raise(PyObject *type, const std::string &message) {
-    PyErr_SetString(type, message.c_str());
-    throw py::error_already_set();
-}
-
-void import_datetime() {
-    if (PyDateTimeAPI == nullptr) {
-        PyDateTime_IMPORT;
-        if (PyDateTimeAPI == nullptr) {
-            throw py::error_already_set();
-        }
-    }
-}
 
 // zoneinfo.ZoneInfo(name), or a ValueError that names it.
 py::object zone_named(py::handle name) {

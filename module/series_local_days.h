@@ -41,10 +41,6 @@ class local_days {
     series::column end() const { return column_of(end_); }
 
   private:
-    static series::column column_of(const std::vector<double> &v) {
-        return {v.data(), v.size() == 1 ? 0 : std::ptrdiff_t{sizeof(double)},
-                series::column::element::float64};
-    }
     std::vector<double> start_, end_;
 };
 

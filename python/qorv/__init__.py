@@ -9,7 +9,7 @@ buffer protocol (``numpy.asarray`` without a copy). The same exact SPA as
 """
 import datetime
 import sys
-from typing import Any, Optional, Protocol, Sequence, Union
+from typing import Any, Callable, Optional, Protocol, Sequence, TypeVar, Union
 
 from qorv import _series
 from qorv._results import SunEvents, SunPosition, SunRiseTransitSet, result
@@ -41,7 +41,49 @@ Dates = Sequence[Union[datetime.date, str]]
 # Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
 Zone = Union[Numbers, datetime.tzinfo, str]
 
+# The paragraphs that several docstrings share, put in where they name them ({threads}); each
+# goes on at the indentation of the place it is put in.
+_PARAGRAPHS = dict(
+    site="""elevation : float or column, default 0.0
+        Observer's elevation above sea level, metres, -6500000 or higher.
+    pressure : float or column, default 1013.25
+        Annual mean local pressure, millibars, 0 to 5000 (refraction).
+    temperature : float or column, default 12.0
+        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
+    delta_ut1 : float or column, default 0.0
+        UT1 - UTC, seconds, between -1 and 1 (exclusive).""",
+    columns="""columns : sequence of str or None, default None
+        The names of the columns to compute; the others are not allocated and are None in
+        the result. None computes ``zenith``, ``azimuth``, ``julian_day``,
+        ``geometric_zenith``, ``equation_of_time`` and, with a surface, ``incidence``; also
+        available are ``declination``, ``right_ascension``, ``hour_angle`` and
+        ``earth_sun_distance``.""",
+    threads="""threads : int or None, default None
+        Threads to compute on, the calling one included; None uses every core the process
+        may run on. The results are the same bits whatever the number.""",
+    position_columns="""``qorv.Column`` objects, None where not asked for:
+        ``zenith`` (topocentric, with refraction, degrees), ``azimuth`` (eastward from north,
+        [0, 360), degrees), ``julian_day`` (UT1), ``geometric_zenith`` (without refraction,
+        degrees), ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a
+        surface), ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric,
+        degrees; the last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius
+        vector, AU).""",
+    every_argument="""Every argument but the first is one number for every point, or a
+    column with one element per point (a list or tuple of numbers, or a 1-D float64 or int64
+    buffer such as ``array.array('d')`` or a numpy array, read in place); a column of one
+    element stands for every point too.""")
+_Function = TypeVar("_Function", bound=Callable[..., Any])
 
+
+def _documented(function: _Function) -> _Function:
+    """The function, with the shared paragraphs put into its docstring (if it has one: not
+    under ``python -OO``)."""
+    if function.__doc__ is not None:
+        function.__doc__ = function.__doc__.format(**_PARAGRAPHS)
+    return function
+
+
+@_documented
 def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
                  elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
                  temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
@@ -59,14 +101,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     latitude, longitude : float or column
         Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
         positive, -180 to 180.
-    elevation : float or column, default 0.0
-        Observer's elevation above sea level, metres, -6500000 or higher.
-    pressure : float or column, default 1013.25
-        Annual mean local pressure, millibars, 0 to 5000 (refraction).
-    temperature : float or column, default 12.0
-        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
-    delta_ut1 : float or column, default 0.0
-        UT1 - UTC, seconds, between -1 and 1 (exclusive).
+    {site}
     delta_t : float or column or None, default None
         TT - UT1, seconds, -8000 to 8000; None estimates it for each instant as
         `estimate_delta_t` does.
@@ -75,27 +110,14 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     slope, azm_rotation : float or column, optional
         A surface's tilt from horizontal and its azimuth from south (west positive),
         degrees, -360 to 360, for the ``incidence`` column; both or neither.
-    columns : sequence of str or None, default None
-        The names of the columns to compute; the others are not allocated and are None in
-        the result. None computes ``zenith``, ``azimuth``, ``julian_day``,
-        ``geometric_zenith``, ``equation_of_time`` and, with a surface, ``incidence``; also
-        available are ``declination``, ``right_ascension``, ``hour_angle`` and
-        ``earth_sun_distance``.
-    threads : int or None, default None
-        Threads to compute on, the calling one included; None uses every core the process
-        may run on. The results are the same bits whatever the number.
+    {columns}
+    {threads}
 
     Returns
     -------
     SunPosition
-        One element per point of``qorv.Column`` objects, None where not asked for: ``zenith`` (topocentric,
-        with refraction, degrees), ``azimuth`` (eastward from north, [0, 360), degrees),
-        ``julian_day`` (UT1), ``geometric_zenith`` (without refraction, degrees),
-        ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a surface),
-        ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric, degrees; the
-        last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius vector,
-        AU). ``to_pandas()`` gives them as a DataFrame indexed by
-        the times (tz-aware UTC).
+        One element per point of {position_columns}
+        ``to_pandas()`` gives them as a DataFrame indexed by the times (tz-aware UTC).
 
     Raises
     ------
@@ -113,11 +135,9 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     years -2000 to 6000. Each instant's record reads its UTC fields in the calendar SPA reads:
     Julian before 1582-10-15, Gregorian from then on.
 
-    Every argument but the first is one number for every point, or a column with one
-    element per point (a list or tuple of numbers, or a 1-D float64 or int64 buffer such
-    as ``array.array('d')`` or a numpy array, read in place); a column of one element
-    stands for every point too. Where one instant (with one ``delta_t`` and ``delta_ut1``)
-    stands for many sites, SPA's half that depends on the instant alone runs once.
+    {every_argument} Where one instant (with one ``delta_t`` and
+    ``delta_ut1``) stands for many sites, SPA's half that depends on the instant alone runs
+    once.
 
     Examples
     --------
@@ -130,10 +150,13 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     (50.111622, 194.340241)
     """
     return result(SunPosition, _series.sun_position(
-        times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
-        atmos_refract, slope, azm_rotation, columns, threads))
+        times=times, latitude=latitude, longitude=longitude, elevation=elevation,
+        pressure=pressure, temperature=temperature, delta_ut1=delta_ut1, delta_t=delta_t,
+        atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation, columns=columns,
+        threads=threads, grid=False))
 
 
+@_documented
 def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
                       elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
                       temperature: Numbers = 12.0, atmos_refract: Numbers = 0.5667,
@@ -166,27 +189,14 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     delta_t : float or column or None, default None
         The instants' TT - UT1, seconds, -8000 to 8000, a number or a column of T; None
         estimates it for each instant as `estimate_delta_t` does.
-    columns : sequence of str or None, default None
-        The names of the columns to compute; the others are not allocated and are None in
-        the result. None computes ``zenith``, ``azimuth``, ``julian_day``,
-        ``geometric_zenith``, ``equation_of_time`` and, with a surface, ``incidence``; also
-        available are ``declination``, ``right_ascension``, ``hour_angle`` and
-        ``earth_sun_distance``.
-    threads : int or None, default None
-        Threads to compute on, the calling one included; None uses every core the process
-        may run on. The results are the same bits whatever the number.
+    {columns}
+    {threads}
 
     Returns
     -------
     SunPosition
         The columns of `sun_position`, each of shape (T, S), row-major (one row per instant):
-        ``qorv.Column`` objects, None where not asked for: ``zenith`` (topocentric,
-        with refraction, degrees), ``azimuth`` (eastward from north, [0, 360), degrees),
-        ``julian_day`` (UT1), ``geometric_zenith`` (without refraction, degrees),
-        ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a surface),
-        ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric, degrees; the
-        last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius vector,
-        AU). ``to_pandas()`` gives them as a DataFrame indexed by (time, site).
+        {position_columns} ``to_pandas()`` gives them as a DataFrame indexed by (time, site).
 
     Raises
     ------
@@ -214,11 +224,14 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     >>> grid.zenith[12, 1] == qorv.sun_position([hours[12]], 52.52, 13.40).zenith[0]
     True
     """
-    return result(SunPosition, _series.sun_position_grid(
-        times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
-        azm_rotation, delta_ut1, delta_t, columns, threads))
+    return result(SunPosition, _series.sun_position(
+        times=times, latitude=latitude, longitude=longitude, elevation=elevation,
+        pressure=pressure, temperature=temperature, atmos_refract=atmos_refract, slope=slope,
+        azm_rotation=azm_rotation, delta_ut1=delta_ut1, delta_t=delta_t, columns=columns,
+        threads=threads, grid=True))
 
 
+@_documented
 def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
                          timezone: Numbers = 0.0, elevation: Numbers = 0.0,
                          pressure: Numbers = 1013.25, temperature: Numbers = 12.0,
@@ -237,22 +250,13 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     timezone : float or column, default 0.0
         Hours east of UTC of the local standard time the hour columns are given in, -18
         to 18 (no daylight saving).
-    elevation : float or column, default 0.0
-        Observer's elevation above sea level, metres, -6500000 or higher.
-    pressure : float or column, default 1013.25
-        Annual mean local pressure, millibars, 0 to 5000 (refraction).
-    temperature : float or column, default 12.0
-        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
-    delta_ut1 : float or column, default 0.0
-        UT1 - UTC, seconds, between -1 and 1 (exclusive).
+    {site}
     delta_t : float or column or None, default None
         TT - UT1, seconds, -8000 to 8000; None estimates it for each date as
         `estimate_delta_t` does.
     atmos_refract : float or column, default 0.5667
         Atmospheric refraction at sunrise and sunset, degrees, -5 to 5.
-    threads : int or None, default None
-        Threads to compute on, the calling one included; None uses every core the process
-        may run on. The results are the same bits whatever the number.
+    {threads}
 
     Returns
     -------
@@ -279,10 +283,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     neighbouring local day's. `sun_events` gives every event of the local day as a root of
     the topocentric position instead.
 
-    Every argument but the first is one number for every point, or a column with one
-    element per point (a list or tuple of numbers, or a 1-D float64 or int64 buffer such
-    as ``array.array('d')`` or a numpy array, read in place); a column of one element
-    stands for every point too.
+    {every_argument}
 
     Examples
     --------
@@ -294,10 +295,12 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     (6.2121, 11.768, 17.3387)
     """
     return result(SunRiseTransitSet, _series.sun_rise_transit_set(
-        dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
-        delta_t, atmos_refract, threads))
+        dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
+        elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
+        delta_t=delta_t, atmos_refract=atmos_refract, threads=threads))
 
 
+@_documented
 def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone: Zone = 0.0,
                elevation: Numbers = 0.0, pressure: Numbers = 1013.25,
                temperature: Numbers = 12.0, delta_ut1: Numbers = 0.0,
@@ -316,14 +319,7 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
         Whose calendar the dates are: hours east of UTC (-18 to 18), a tzinfo such as
         ``zoneinfo.ZoneInfo("America/Denver")``, or an IANA zone name. Each row's events are
         those in [local midnight, next local midnight) there.
-    elevation : float or column, default 0.0
-        Observer's elevation above sea level, metres, -6500000 or higher.
-    pressure : float or column, default 1013.25
-        Annual mean local pressure, millibars, 0 to 5000 (refraction).
-    temperature : float or column, default 12.0
-        Annual mean local temperature, degrees Celsius, above -273 up to 6000 (refraction).
-    delta_ut1 : float or column, default 0.0
-        UT1 - UTC, seconds, between -1 and 1 (exclusive).
+    {site}
     delta_t : float or column or None, default None
         TT - UT1, seconds, -8000 to 8000; None estimates it for each instant of the search
         as `estimate_delta_t` does.
@@ -333,9 +329,7 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
         The elevation of the sun's centre at sunrise and sunset, degrees, -90 to 90; None is
         SPA's h0' = -(0.26667 + atmos_refract), -0.8333 by default (the sun's radius and the
         refraction at the horizon). Give it for an elevated or obstructed horizon.
-    threads : int or None, default None
-        Threads to compute on, the calling one included; None uses every core the process
-        may run on. The results are the same bits whatever the number.
+    {threads}
 
     Returns
     -------
@@ -370,10 +364,7 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
     change of offset the local day is 23 or 25 hours long; where the zone skips its midnight,
     the day begins at the instant the clock jumps to.
 
-    Every argument but the first is one number for every point, or a column with one
-    element per point (a list or tuple of numbers, or a 1-D float64 or int64 buffer such
-    as ``array.array('d')`` or a numpy array, read in place); a column of one element
-    stands for every point too.
+    {every_argument}
 
     Examples
     --------
@@ -393,8 +384,9 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
     (1, 86400.0, nan)
     """
     return result(SunEvents, _series.sun_events(
-        dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
-        delta_t, atmos_refract, horizon, threads))
+        dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
+        elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
+        delta_t=delta_t, atmos_refract=atmos_refract, horizon=horizon, threads=threads))
 
 
 def estimate_delta_t(times: Instants) -> Column:
@@ -434,4 +426,4 @@ def estimate_delta_t(times: Instants) -> Column:
     >>> round(qorv.estimate_delta_t([new_year])[0], 2)
     63.87
     """
-    return _series.estimate_delta_t(times)
+    return _series.estimate_delta_t(times=times)

@@ -192,10 +192,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         args = parser().parse_args(argv)
         run: Callable[[argparse.Namespace, Any], None] = args.run
         run(args, csv.writer(sys.stdout, lineterminator="\n"))
-    except UsageError as error:
-        print(f"error: {error}", file=sys.stderr)
-        return 2
-    except (ValueError, TypeError) as error:  # a value qorv refuses, with its message
+    except (UsageError, ValueError, TypeError) as error:  # ours, or a value qorv refuses
         print(f"error: {error}", file=sys.stderr)
         return 2
     except BrokenPipeError:  # the reader stopped early (| head): nothing more to say

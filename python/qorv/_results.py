@@ -1,8 +1,8 @@
 """The results of the qorv functions: NamedTuples of qorv.Column, one per quantity, with
-to_pandas() (qorv._pandas)."""
+to_pandas() (qorv._frames)."""
 from typing import Any, NamedTuple, Optional, Tuple, Type, TypeVar
 
-from qorv._pandas import Frame
+from qorv._frames import Frame
 from qorv._series import Column
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.

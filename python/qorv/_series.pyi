@@ -27,22 +27,18 @@ _Positions = Tuple[Tuple[Optional[Column], Optional[Column], Optional[Column], O
 
 __version__: str
 
-def sun_position(times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
+def sun_position(*, times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
                  temperature: Any, delta_ut1: Any, delta_t: Any, atmos_refract: Any,
-                 slope: Any, azm_rotation: Any, columns: Any, threads: Optional[int]
-                 ) -> _Positions: ...
-def sun_position_grid(times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
-                      temperature: Any, atmos_refract: Any, slope: Any, azm_rotation: Any,
-                      delta_ut1: Any, delta_t: Any, columns: Any, threads: Optional[int]
-                      ) -> _Positions: ...
-def sun_rise_transit_set(dates: Any, latitude: Any, longitude: Any, timezone: Any,
+                 slope: Any, azm_rotation: Any, columns: Any, threads: Optional[int],
+                 grid: bool) -> _Positions: ...
+def sun_rise_transit_set(*, dates: Any, latitude: Any, longitude: Any, timezone: Any,
                          elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]
                          ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column,
                                           Column, Column], Column]: ...
-def sun_events(dates: Any, latitude: Any, longitude: Any, timezone: Any, elevation: Any,
+def sun_events(*, dates: Any, latitude: Any, longitude: Any, timezone: Any, elevation: Any,
                pressure: Any, temperature: Any, delta_ut1: Any, delta_t: Any,
                atmos_refract: Any, horizon: Any, threads: Optional[int]
                ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column, Column, Column,
                                 Column, Column, Column, Column], Column]: ...
-def estimate_delta_t(times: Any) -> Column: ...
+def estimate_delta_t(*, times: Any) -> Column: ...

@@ -3,6 +3,8 @@ parameter of the signature documented, and the Examples run as doctests."""
 import doctest
 import inspect
 import re
+import subprocess
+import sys
 import unittest
 
 import qorv
@@ -36,6 +38,18 @@ class Docstrings(unittest.TestCase):
                 self.assertEqual(at, sorted(at))
                 self.assertEqual(documented_parameters(doc),
                                  list(inspect.signature(function).parameters))
+
+    def test_shared_paragraphs_put_in(self):
+        for function in FUNCTIONS:
+            with self.subTest(function.__name__):
+                self.assertNotRegex(function.__doc__, r"\{\w+\}")
+
+    def test_imports_without_docstrings(self):
+        """Under -OO the functions have no docstring to put the shared paragraphs into."""
+        child = subprocess.run([sys.executable, "-OO", "-c",
+                                "import qorv; print(qorv.sun_position.__doc__)"],
+                               capture_output=True, text=True, check=False)
+        self.assertEqual((child.returncode, child.stdout), (0, "None\n"), child.stderr)
 
     def test_examples_run(self):
         finder = doctest.DocTestFinder()

@@ -3,6 +3,7 @@
 import ast
 import inspect
 import os
+import re
 import unittest
 
 import qorv
@@ -13,31 +14,64 @@ STUB = os.path.join(os.path.dirname(qorv.__file__), "_series.pyi")
 
 
 def runtime_parameters(function):
-    """The parameter names in the signature line pybind11 writes into the docstring."""
+    """The parameter names in the signature line pybind11 writes into the docstring, with
+    "*" where the keyword-only ones begin."""
     signature = function.__doc__.splitlines()[0]
     inside = signature[signature.index("(") + 1:signature.rindex(") ->")]
     return [part.split(":")[0].strip() for part in inside.split(",") if part.strip()]
+
+
+def native_functions():
+    return {name: value for name, value in vars(_series).items()
+            if not name.startswith("_") and callable(value) and not isinstance(value, type)}
 
 
 class SeriesStub(unittest.TestCase):
     def test_functions_and_parameters(self):
         with open(STUB, encoding="utf-8") as f:
             stub = {node.name: [a.arg for a in node.args.args]
+                    + (["*"] if node.args.kwonlyargs else [])
+                    + [a.arg for a in node.args.kwonlyargs]
                     for node in ast.parse(f.read()).body if isinstance(node, ast.FunctionDef)}
-        runtime = {name: runtime_parameters(value) for name, value in vars(_series).items()
-                   if not name.startswith("_") and callable(value)
-                   and not isinstance(value, type)}
+        runtime = {name: runtime_parameters(value) for name, value in native_functions().items()}
         self.assertEqual(stub, runtime)
 
+    def test_native_functions_take_keywords_only(self):
+        """No two callers can disagree on an order of the arguments."""
+        for name, function in native_functions().items():
+            with self.subTest(name):
+                self.assertEqual(runtime_parameters(function)[0], "*")
+                with self.assertRaisesRegex(TypeError, "incompatible function arguments"):
+                    function([0.0])
+
     def test_package_functions_pass_every_parameter_on(self):
-        """Each keyword of the public functions reaches the native function by position."""
-        for public, native in ((qorv.sun_position, _series.sun_position),
-                               (qorv.sun_position_grid, _series.sun_position_grid),
-                               (qorv.sun_rise_transit_set, _series.sun_rise_transit_set),
-                               (qorv.sun_events, _series.sun_events)):
+        """Each keyword of the public functions reaches the native function of its name."""
+        for public, native, own in ((qorv.sun_position, _series.sun_position, ["grid"]),
+                                    (qorv.sun_position_grid, _series.sun_position, ["grid"]),
+                                    (qorv.sun_rise_transit_set, _series.sun_rise_transit_set,
+                                     []),
+                                    (qorv.sun_events, _series.sun_events, []),
+                                    (qorv.estimate_delta_t, _series.estimate_delta_t, [])):
             with self.subTest(public.__name__):
-                self.assertEqual(list(inspect.signature(public).parameters),
-                                 runtime_parameters(native))
+                self.assertEqual(sorted(["*", *inspect.signature(public).parameters, *own]),
+                                 sorted(runtime_parameters(native)))
+
+    def test_result_fields_are_the_native_columns(self):
+        """The result's fields name the native columns in their order: as the native docstring
+        lists them, and for the positions as the native list that columns= is read against."""
+        def listed(text):
+            names = re.search(r"The columns (.+?) (?:at|on|of) each", text, re.S).group(1)
+            return re.split(r",\s+|\s+and\s+", names)
+
+        with self.assertRaises(ValueError) as refused:
+            qorv.sun_position([0.0], 0.0, 0.0, columns=["no such column"])
+        for result, native in ((qorv.SunPosition, _series.sun_position),
+                               (qorv.SunRiseTransitSet, _series.sun_rise_transit_set),
+                               (qorv.SunEvents, _series.sun_events)):
+            with self.subTest(result.__name__):
+                self.assertEqual(listed(native.__doc__), list(result._fields))
+        self.assertEqual(str(refused.exception).split("; the columns are ")[1].split(", "),
+                         list(qorv.SunPosition._fields))
 
     def test_typed_marker_beside_the_package(self):
         self.assertTrue(os.path.exists(os.path.join(os.path.dirname(qorv.__file__), "py.typed")))

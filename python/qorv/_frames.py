@@ -1,5 +1,6 @@
-"""to_pandas() of the qorv results: their columns as a pandas DataFrame, indexed by the rows'
-instants (tz-aware UTC timestamps) or dates. pandas is imported only when asked for."""
+"""The qorv results as another library's table: to_pandas(), their columns as a pandas
+DataFrame, indexed by the rows' instants (tz-aware UTC timestamps) or dates. pandas is imported
+only when asked for."""
 from typing import Any, ClassVar, Dict, Tuple, cast
 
 _NANOSECONDS = 10**9

@@ -1,0 +1,33 @@
+// The Python C API helpers that the readers of qorv._series's arguments share.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <datetime.h>
+
+#include <string>
+
+namespace qorv {
+
+// Sets an exception of `type` with the message, for pybind11 to raise.
+[[noreturn]] inline void raise(PyObject *type, const std::string &message) {
+    PyErr_SetString(type, message.c_str());
+    throw pybind11::error_already_set();
+}
+
+namespace {
+
+// Makes datetime's C API ready. datetime.h gives each file its own PyDateTimeAPI, so each
+// file that reads datetimes has its own copy of this function too, which readies that one.
+inline void import_datetime() {
+    if (PyDateTimeAPI == nullptr) {
+        PyDateTime_IMPORT;
+        if (PyDateTimeAPI == nullptr) {
+            throw pybind11::error_already_set();
+        }
+    }
+}
+
+} // namespace
+
+} // namespace qorv
