@@ -6,8 +6,8 @@ timestamps:
     PYTHONPATH=build-3.11/python /usr/bin/python3 bench/bench_pvlib.py
 
 The instants are a DatetimeIndex of the 527040 minutes of 2024, naive (UTC) and in
-America/Denver, at Golden, Colorado. The timings of the two ways alternate, and each figure is
-the best of a few repeats.
+America/Denver, at Golden, Colorado. The ways take turns, in an order that
+reverses from one repeat to the next, and each figure is the best of the repeats.
 """
 import os
 import time
@@ -21,7 +21,7 @@ from qorv.pvlib import spa_python, sun_rise_set_transit_spa
 SITE = {"latitude": 39.742476, "longitude": -105.1786, "altitude": 1830.14,
         "pressure": 82000.0, "temperature": 11.0}
 MINUTES = pandas.date_range("2024-01-01", "2024-12-31 23:59", freq="min")
-REPEATS = 5
+REPEATS = 7
 
 # pvlib's numpy SPA takes about 1.7 us a point here; seven times faster is the target.
 TARGET_SPA_PYTHON_US = 0.24
@@ -54,8 +54,9 @@ def main():
             ways["sun_rise_set_transit_spa"] = lambda: sun_rise_set_transit_spa(
                 index, *site, numthreads=1)
         best = dict.fromkeys(ways, float("inf"))
-        for _ in range(REPEATS):
-            for name, call in ways.items():
+        for repeat in range(REPEATS):
+            order = list(ways.items())
+            for name, call in order[::-1] if repeat % 2 else order:
                 best[name] = min(best[name], us_per_point(call, len(index)))
         for name, us in best.items():
             print(f"{f'{name}, {label}':52s} {us:8.4f} us/pt")

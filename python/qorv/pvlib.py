@@ -179,15 +179,14 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
         atmos_refract=0.5667 if atmos_refract is None else atmos_refract,
         columns=("zenith", "geometric_zenith", "azimuth", "equation_of_time"),
         threads=numthreads)
-    # One block in pandas' own layout (a row per column), so the frame takes it without a copy.
-    block = numpy.empty((len(_POSITION_COLUMNS), count))
-    block[0] = numpy.asarray(sun.zenith)
-    block[1] = numpy.asarray(sun.geometric_zenith)
-    numpy.subtract(90.0, block[0], out=block[2])
-    numpy.subtract(90.0, block[1], out=block[3])
-    block[4] = numpy.asarray(sun.azimuth)
-    block[5] = numpy.asarray(sun.equation_of_time)
-    return pandas.DataFrame(block.T, index=index, columns=list(_POSITION_COLUMNS), copy=False)
+    # The frame holds qorv's own columns (pandas keeps a dict's arrays as they are with
+    # copy=False): only the two elevations are new memory.
+    zenith, geometric_zenith = numpy.asarray(sun.zenith), numpy.asarray(sun.geometric_zenith)
+    columns = dict(zip(_POSITION_COLUMNS, (
+        zenith, geometric_zenith, numpy.subtract(90.0, zenith),
+        numpy.subtract(90.0, geometric_zenith), numpy.asarray(sun.azimuth),
+        numpy.asarray(sun.equation_of_time))))
+    return pandas.DataFrame(columns, index=index, copy=False)
 
 
 def sun_rise_set_transit_spa(times: Any, latitude: Any, longitude: Any, how: str = 'numpy',
