@@ -28,9 +28,12 @@ TARGET_SPA_PYTHON_US = 0.24
 
 
 def us_per_point(call, points):
-    begin = time.perf_counter()
+    """Wall-clock and process CPU microseconds per point: on one thread of a machine shared
+    with other work, the CPU time is the steadier figure of the work itself."""
+    begin, begin_cpu = time.perf_counter(), time.process_time()
     call()
-    return (time.perf_counter() - begin) / points * 1e6
+    wall, cpu = time.perf_counter() - begin, time.process_time() - begin_cpu
+    return wall / points * 1e6, cpu / points * 1e6
 
 
 def main():
@@ -53,16 +56,19 @@ def main():
         if index.tz is not None:
             ways["sun_rise_set_transit_spa"] = lambda: sun_rise_set_transit_spa(
                 index, *site, numthreads=1)
-        best = dict.fromkeys(ways, float("inf"))
+        best = {name: (float("inf"), float("inf")) for name in ways}
         for repeat in range(REPEATS):
             order = list(ways.items())
             for name, call in order[::-1] if repeat % 2 else order:
-                best[name] = min(best[name], us_per_point(call, len(index)))
-        for name, us in best.items():
-            print(f"{f'{name}, {label}':52s} {us:8.4f} us/pt")
-        spa, bare = best["spa_python"], best["qorv.sun_position, float seconds"]
+                wall, cpu = us_per_point(call, len(index))
+                best[name] = min(best[name][0], wall), min(best[name][1], cpu)
+        for name, (us, cpu) in best.items():
+            print(f"{f'{name}, {label}':52s} {us:8.4f} us/pt ({cpu:.4f} us of CPU)")
+        (spa, spa_cpu), (bare, bare_cpu) = (best["spa_python"],
+                                            best["qorv.sun_position, float seconds"])
         print(f"{f'spa_python beyond sun_position, {label}':52s} {spa - bare:8.4f} us/pt "
-              f"({spa / bare:.2f}x)")
+              f"({spa / bare:.2f}x; CPU {spa_cpu - bare_cpu:.4f} us, "
+              f"{spa_cpu / bare_cpu:.2f}x)")
         print(f"{f'spa_python, {label}, one thread':52s} {spa:8.4f}   target <= "
               f"{TARGET_SPA_PYTHON_US}: {'met' if spa <= TARGET_SPA_PYTHON_US else 'not met'}")
 
