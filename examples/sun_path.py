@@ -33,6 +33,7 @@ GOLDEN = {"latitude": 39.742476, "longitude": -105.1786, "elevation": 1830.14,
           "timezone": "America/Denver", "name": "Golden, Colorado"}
 SIZE_INCHES, DPI = (8.0, 6.0), 100     # 800 x 600 pixels
 STEP_SECONDS = 120
+EPOCH_ORDINAL = datetime.date(1970, 1, 1).toordinal()
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
 # The sun's centre below the horizon at each twilight's end, and its band's colour.
 BANDS = [("daylight", None, "#ffd75e"), ("civil twilight", -6.0, "#7fa8d8"),
@@ -115,7 +116,7 @@ def draw_sun_path(args, path):
     centre = 180.0 if args.latitude >= 0 else 0.0
     standard = standard_offset_seconds(args.zone, args.year)
     days = numpy.arange(datetime.date(args.year, 1, 1).toordinal(),
-                        datetime.date(args.year + 1, 1, 1).toordinal()) - 719163  # since 1970
+                        datetime.date(args.year + 1, 1, 1).toordinal()) - EPOCH_ORDINAL
     # Each hour of local standard time over every day of the year: its analemma.
     for hour in range(24):
         seconds = days * 86400.0 + hour * 3600.0 - standard
@@ -138,8 +139,8 @@ def draw_sun_path(args, path):
         label = f"{MONTHS[month]} 21"
         if not numpy.isnan(rise_set).any():
             at = qorv.sun_position(rise_set, **site(args), columns=("azimuth",))
-            axes.plot(plotted_azimuth(at.azimuth, centre), [0.0, 0.0], "o", color=colour, markersize=6,
-                      markeredgecolor="black", markeredgewidth=0.5, zorder=3)
+            axes.plot(plotted_azimuth(at.azimuth, centre), [0.0, 0.0], "o", color=colour,
+                      markersize=6, markeredgecolor="black", markeredgewidth=0.5, zorder=3)
             rise, sets = clock_hours(rise_set, args.zone)
             label += f"  rise {hours_text(rise)}, set {hours_text(sets)}"
         axes.plot(*path_of(sun, centre), color=colour, linewidth=1.8, label=label, zorder=2)
@@ -151,7 +152,8 @@ def draw_sun_path(args, path):
                    f"{args.year}; hour lines in local standard time")
     axes.title.set_fontsize(10)
     axes.grid(True, linewidth=0.3)
-    axes.legend(fontsize=7, loc="upper left" if centre == 0 else "upper right", title="clock times", title_fontsize=7)
+    axes.legend(fontsize=7, loc="upper left" if centre == 0 else "upper right",
+                title="clock times", title_fontsize=7)
     figure.tight_layout()
     save_png(figure, path)
 
