@@ -176,7 +176,8 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
         pressure=pressure / _PASCALS_PER_MILLIBAR,
         temperature=_numbers("temperature", temperature, count),
         delta_t=None if delta_t is None else _numbers("delta_t", delta_t, count),
-        atmos_refract=0.5667 if atmos_refract is None else atmos_refract,
+        atmos_refract=0.5667 if atmos_refract is None else _numbers(
+            "atmos_refract", atmos_refract, count),
         columns=("zenith", "geometric_zenith", "azimuth", "equation_of_time"),
         threads=numthreads)
     # The frame holds qorv's own columns (pandas keeps a dict's arrays as they are with
