@@ -164,12 +164,13 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
     index = _datetime_index(time)
     count = len(index)
     pressure = _numbers("pressure", pressure, count)
-    outside = numpy.flatnonzero(~((numpy.asarray(pressure) >= 0)
-                                  & (numpy.asarray(pressure) <= _MAXIMUM_PRESSURE_PA)))
+    # Checked here, in pascals: qorv's own message would give the range in millibars.
+    pascals = numpy.ravel(pressure)
+    outside = numpy.flatnonzero(~((pascals >= 0) & (pascals <= _MAXIMUM_PRESSURE_PA)))
     if outside.size:
         at = "" if numpy.ndim(pressure) == 0 else f"[{outside[0]}]"
-        raise ValueError(f"pressure{at}: {numpy.ravel(pressure)[outside[0]]} Pa is not in "
-                         f"SPA's valid range, 0 to {_MAXIMUM_PRESSURE_PA:.0f} Pa")
+        raise ValueError(f"pressure{at}: {pascals[outside[0]]} Pa is not in SPA's valid "
+                         f"range, 0 to {_MAXIMUM_PRESSURE_PA:.0f} Pa")
     sun = _qorv_call(
         qorv.sun_position, _seconds(index, "time"), _numbers("latitude", latitude, count),
         _numbers("longitude", longitude, count), elevation=_numbers("altitude", altitude, count),
@@ -244,8 +245,8 @@ def sun_rise_set_transit_spa(times: Any, latitude: Any, longitude: Any, how: str
         raise ValueError('times must be localized')
     count = len(index)
     # Days since 1970-01-01 of the timestamps' local calendar dates.
-    days = numpy.floor_divide(_ticks(index.tz_localize(None), "times")[0],
-                              _ticks_per_second(index) * _SECONDS_PER_DAY)
+    wall_ticks, per_second = _ticks(index.tz_localize(None), "times")
+    days = numpy.floor_divide(wall_ticks, per_second * _SECONDS_PER_DAY)
     codes, unique_days = pandas.factorize(days)
     sites: Dict[str, Any] = {"latitude": _numbers("latitude", latitude, count),
                              "longitude": _numbers("longitude", longitude, count),
