@@ -33,7 +33,7 @@ MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
 def package_files(abi):
     return ["qorv/__init__.py", "qorv/__main__.py", "qorv/_command_line.py", "qorv/_frames.py",
             "qorv/_results.py", f"qorv/_series.{abi}-x86_64-linux-gnu.so", "qorv/_series.pyi",
-            "qorv/_without_qorv_module.py", "qorv/py.typed"]
+            "qorv/_without_qorv_module.py", "qorv/pvlib.py", "qorv/py.typed"]
 
 
 PACKAGE_FILES = package_files("cpython-310")
