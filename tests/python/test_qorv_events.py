@@ -193,6 +193,9 @@ class Errors(unittest.TestCase):
             ("a year no tzinfo covers", lambda: qorv.sun_events(
                 ["2024-01-01", "-0044-03-15"], 40.0, 0.0, timezone=DENVER), ValueError,
              "dates[1]: a datetime.tzinfo gives offsets for the years 1 to 9999 only"),
+            ("the last date a tzinfo holds, beyond SPA's years", lambda: qorv.sun_events(
+                ["9999-12-31"], 0.0, 0.0, timezone="UTC"), ValueError,
+             "dates[0]: Year Not in valid range: -2000 to 6000, 9999"),
             ("lengths", lambda: qorv.sun_events(["2024-01-01"] * 3, [1.0, 2.0], 0.0),
              ValueError, "latitude has 2 elements but dates has 3"),
             ("hours of another length", lambda: qorv.sun_events(
