@@ -66,7 +66,8 @@ void require_tzinfo_years(double days, std::size_t index) {
     record.day = date.day;
     const int code = spa_calculate(&record);
     if (code != 0) {
-        raise(PyExc_ValueError, series::point_error_message({index, code, record}, {"dates", false}));
+        raise(PyExc_ValueError,
+              series::point_error_message({index, code, record}, {"dates", false}));
     }
     raise(PyExc_ValueError, "dates[" + std::to_string(index) +
                                 "]: a datetime.tzinfo gives offsets for the years 1 to 9999 "
