@@ -17,6 +17,8 @@ import qorv
 from test_readme_types import DOCUMENTS, blocks
 
 DENVER = ["--latitude", "39.74", "--longitude", "-105.18"]
+DAYS_FROM = ["events", *DENVER, "--start"]
+SPAN = ["position", *DENVER, "--start", "2024-06-21T00:00Z", "--end", "2024-06-22T00:00Z"]
 
 
 def run(*arguments):
@@ -203,8 +205,8 @@ class Usage(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (0, f"python -m qorv {qorv.__version__}\n"))
 
     def test_bad_input_is_one_line_naming_the_option_and_status_2(self):
-        """Before any row is written, the span's last instant or date included."""
-        span = ["--start", "2024-06-21T00:00Z", "--end", "2024-06-22T00:00Z"]
+        """Before any row is written, the span's last instant or date included. (A later
+        option overrides an earlier one.)"""
         cases = [
             ("no subcommand", [], "error: python -m qorv: the following arguments are required"),
             ("a missing option", ["events", "--longitude", "0", "--start", "2024-01-01"],
@@ -212,42 +214,34 @@ class Usage(unittest.TestCase):
             ("a latitude out of range", ["events", "--latitude", "95", "--longitude", "0",
                                          "--start", "2024-01-01"],
              "error: --latitude: Latitude Not in valid range: -90 to 90 degrees, 95.000000"),
-            ("a horizon out of range", ["events", *DENVER, "--start", "2024-01-01",
-                                        "--horizon", "100"],
+            ("a horizon out of range", [*DAYS_FROM, "2024-01-01", "--horizon", "100"],
              "error: --horizon: Horizon Not in valid range: -90 to 90 degrees, 100.000000"),
-            ("a delta T out of range", ["position", *DENVER, *span, "--delta-t", "9000"],
+            ("a delta T out of range", [*SPAN, "--delta-t", "9000"],
              "error: --delta-t: Delta_t Not in valid range: -8000 to 8000 seconds, 9000.0"),
-            ("hours beyond 18", ["position", *DENVER, *span, "--timezone", "30"],
+            ("hours beyond 18", [*SPAN, "--timezone", "30"],
              "error: --timezone: not hours east of UTC from -18 to 18: '30'"),
-            ("hours that are no number", ["events", *DENVER, "--start", "2024-01-01",
-                                          "--timezone", "nan"],
+            ("hours that are no number", [*DAYS_FROM, "2024-01-01", "--timezone", "nan"],
              "error: --timezone: not hours east of UTC from -18 to 18: 'nan'"),
-            ("an end before the start", ["position", *DENVER, "--start", "2024-06-22T00:00Z",
-                                         "--end", "2024-06-21T00:00Z"],
-             "error: --end: '2024-06-21T00:00Z' is not after --start '2024-06-22T00:00Z'"),
-            ("an end at the start", ["position", *DENVER, "--start", "2024-06-21T00:00Z",
-                                     "--end", "2024-06-21T00:00+00:00"],
+            ("an end before the start", [*SPAN, "--start", "2024-06-23T00:00Z"],
+             "error: --end: '2024-06-22T00:00Z' is not after --start '2024-06-23T00:00Z'"),
+            ("an end at the start", [*SPAN, "--end", "2024-06-21T00:00+00:00"],
              "error: --end: '2024-06-21T00:00+00:00' is not after --start"),
-            ("an end beyond SPA's years", ["position", *DENVER, "--start", "2024-06-21T00:00Z",
-                                           "--end", "7000-01-01T00:00Z", "--step", "1d",
+            ("an end beyond SPA's years", [*SPAN, "--end", "7000-01-01T00:00Z", "--step", "1d",
                                            "--delta-t", "69"],
              "error: --end: Year Not in valid range: -2000 to 6000, 6999"),
-            ("a start whose delta T is estimated beyond SPA's", [
-                "position", *DENVER, "--start", "0100-06-21T00:00Z", "--end",
-                "2000-01-01T00:00Z", "--step", "1d"],
+            ("a start whose delta T is estimated beyond SPA's",
+             [*SPAN, "--start", "0100-06-21T00:00Z", "--step", "1d"],
              "error: --start: Delta_t Not in valid range: -8000 to 8000 seconds, "),
-            ("a start beyond SPA's years", ["events", *DENVER, "--start", "7000-01-01"],
+            ("a start beyond SPA's years", [*DAYS_FROM, "7000-01-01"],
              "error: --start: Year Not in valid range: -2000 to 6000, 7000"),
-            ("days beyond SPA's years", ["events", *DENVER, "--start", "5990-01-01",
-                                         "--days", "5000", "--delta-t", "69"],
+            ("days beyond SPA's years", [*DAYS_FROM, "5990-01-01", "--days", "5000",
+                                         "--delta-t", "69"],
              "error: --days: Year Not in valid range: -2000 to 6000, 6003"),
-            ("days past the last date", ["events", *DENVER, "--start", "9999-12-31",
-                                         "--days", "2"],
+            ("days past the last date", [*DAYS_FROM, "9999-12-31", "--days", "2"],
              "error: --days: 2 days from 9999-12-31 go past 9999-12-31"),
-            ("millions of days", ["events", *DENVER, "--start", "2024-01-01",
-                                  "--days", "3000000"],
+            ("millions of days", [*DAYS_FROM, "2024-01-01", "--days", "3000000"],
              "error: --days: 3000000 days from 2024-01-01 go past 9999-12-31"),
-            ("a last date no tzinfo holds", ["events", *DENVER, "--start", "9999-12-31"],
+            ("a last date no tzinfo holds", [*DAYS_FROM, "9999-12-31"],
              "error: --start: Year Not in valid range: -2000 to 6000, 9999"),
             ("an unknown zone", ["events", *DENVER, "--start", "2024-01-01", "--timezone",
                                  "Mars/Olympus_Mons"],
