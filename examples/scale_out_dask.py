@@ -28,14 +28,34 @@ except ImportError as error:
 EPOCH = pandas.Timestamp("1970-01-01", tz="UTC")
 
 
+class Parser(argparse.ArgumentParser):
+    """Bad input is one line on standard error and exit status 2 (a cluster of no workers
+    would wait for one forever)."""
+
+    def error(self, message):
+        self.exit(2, f"error: {message}\n")
+
+
+def positive(text):
+    """A count of one or more."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"not a count of one or more: {text!r}")
+    return value
+
+
 def parse_arguments(argv):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--sites", type=int, default=20, help="sites (default: %(default)s)")
-    parser.add_argument("--days", type=int, default=30,
+    parser = Parser(description=__doc__.splitlines()[0])
+    parser.add_argument("--sites", type=positive, default=20,
+                        help="sites (default: %(default)s)")
+    parser.add_argument("--days", type=positive, default=30,
                         help="days of 10-minute steps from 2024-01-01 UTC (default: %(default)s)")
-    parser.add_argument("--workers", type=int, default=2,
+    parser.add_argument("--workers", type=positive, default=2,
                         help="worker processes (default: %(default)s)")
-    parser.add_argument("--partitions", type=int, default=8,
+    parser.add_argument("--partitions", type=positive, default=8,
                         help="partitions of the points (default: %(default)s)")
     return parser.parse_args(argv)
 

@@ -181,8 +181,9 @@ void add_position_columns(const std::array<bool, position_column_count> &wanted,
     }
 }
 
-// The columns, and the instants (seconds) or days of the call's rows as it read them: the
-// index that to_pandas() gives the columns.
+// The columns, the instants (seconds) or days of the call's rows as it read them (the index
+// that to_pandas() gives the columns), and the columns' shape, which holds where no column is
+// asked for.
 py::tuple with_index(const output_columns &columns, const series_column &rows) {
     output_columns index(rows.size());
     double *values = index.add_float64();
@@ -190,7 +191,7 @@ py::tuple with_index(const output_columns &columns, const series_column &rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         values[i] = read[i];
     }
-    return py::make_tuple(columns.tuple(), index.tuple()[0]);
+    return py::make_tuple(columns.tuple(), index.tuple()[0], columns.shape());
 }
 
 // Whether a surface is given for the incidence: slope and azm_rotation both, or neither.
@@ -384,7 +385,8 @@ void bind_series(py::module_ &m) {
           "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
           "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
           "point, or with grid=True at every instant x site, each of shape (instants, sites); "
-          "None where not asked for; and the times as read (seconds). qorv.sun_position and "
+          "None where not asked for; the times as read (seconds) and the columns' shape. "
+          "qorv.sun_position and "
           "qorv.sun_position_grid give them names and defaults.",
           py::kw_only(), py::arg("times"), py::arg("latitude"), py::arg("longitude"),
           py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
@@ -392,15 +394,15 @@ void bind_series(py::module_ &m) {
           py::arg("columns"), py::arg("threads"), py::arg("grid"));
     def_days_function(m, "sun_rise_transit_set", &sun_rise_transit_set,
                       "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, "
-                      "sunset_utc, equation_of_time and polar on each day, and the dates as "
-                      "read (days since 1970-01-01); qorv.sun_rise_transit_set gives them "
-                      "names and defaults.");
+                      "sunset_utc, equation_of_time and polar on each day, the dates as read "
+                      "(days since 1970-01-01) and the columns' shape; "
+                      "qorv.sun_rise_transit_set gives them names and defaults.");
     def_days_function(m, "sun_events", &sun_events,
                       "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, "
                       "nautical_dusk, astronomical_dawn, astronomical_dusk, solar_noon, "
-                      "noon_elevation, day_length and polar of each local day, and the dates "
-                      "as read (days since 1970-01-01); qorv.sun_events gives them names and "
-                      "defaults.",
+                      "noon_elevation, day_length and polar of each local day, the dates as "
+                      "read (days since 1970-01-01) and the columns' shape; qorv.sun_events "
+                      "gives them names and defaults.",
                       py::arg("horizon"));
     m.def("estimate_delta_t", &estimate_delta_t,
           "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::kw_only(),

@@ -28,9 +28,16 @@ const char *format_of(const column_object *column) { return column->itemsize == 
 Py_ssize_t size_of(const column_object *column) { return column->shape[0] * column->shape[1]; }
 Py_ssize_t row_bytes(const column_object *column) { return column->shape[1] * column->itemsize; }
 
+// Whether rows x columns of itemsize bytes have a size and strides a Py_ssize_t holds; the
+// stride of a row counts even when there are no rows.
+bool shape_fits(Py_ssize_t itemsize, Py_ssize_t rows, Py_ssize_t columns) {
+    return rows >= 0 && columns >= 0 && columns <= PY_SSIZE_T_MAX / itemsize &&
+           (columns == 0 || rows <= PY_SSIZE_T_MAX / columns / itemsize);
+}
+
 // A new column, or null with MemoryError set.
 column_object *allocate(Py_ssize_t itemsize, int ndim, Py_ssize_t rows, Py_ssize_t columns) {
-    if (rows < 0 || columns < 0 || (columns != 0 && rows > PY_SSIZE_T_MAX / columns / itemsize)) {
+    if (!shape_fits(itemsize, rows, columns)) {
         PyErr_NoMemory();
         return nullptr;
     }
@@ -299,7 +306,7 @@ PyObject *column_new(PyTypeObject *, PyObject *args, PyObject *kwargs) {
     if (!known || rows < 0 || columns < 0) {
         PyErr_SetString(PyExc_ValueError, "Column(format, shape, data): format 'd' or 'b', a "
                                           "shape of one or two sizes");
-    } else if (columns != 0 && rows > PY_SSIZE_T_MAX / columns / itemsize) {
+    } else if (!shape_fits(itemsize, rows, columns)) {
         PyErr_SetString(PyExc_ValueError, "Column: the shape is too large");
     } else if (data.len != rows * columns * itemsize) {
         PyErr_SetString(PyExc_ValueError, "Column: the data do not match the shape");

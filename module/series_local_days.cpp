@@ -3,8 +3,12 @@
 #include "point_error.h"
 #include "python_api.h"
 #include "record_calendar.h"
+#include "spa.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace py = pybind11;
@@ -32,17 +36,35 @@ py::object zone_named(py::handle name) {
                                 " in the IANA time zone database (zoneinfo)");
 }
 
-// Seconds since 1970-01-01 UTC of 00:00 (fold=0) of the date `days` in the zone.
+// Refuses dates[index] (days since 1970-01-01) where a tzinfo cannot give its local day, whose
+// midnights must lie in the years 1 to 9999: with SPA's own message where SPA refuses the year
+// as well, else with what would do instead.
+void require_tzinfo_years(double days, std::size_t index) {
+    const auto day = static_cast<std::int64_t>(days);
+    const series::calendar_date date = series::gregorian_from_days(day);
+    if (date.year >= 1 && series::gregorian_from_days(day + 1).year <= 9999) {
+        return;
+    }
+    spa_data record{}; // a record whose every other field SPA takes
+    record.year = static_cast<int>(std::clamp<std::int64_t>(date.year, INT_MIN, INT_MAX));
+    record.month = date.month;
+    record.day = date.day;
+    const int code = spa_calculate(&record);
+    if (code != 0) {
+        raise(PyExc_ValueError,
+              series::point_error_message({index, code, record}, {"dates", false}));
+    }
+    raise(PyExc_ValueError, "dates[" + std::to_string(index) +
+                                "]: a datetime.tzinfo gives offsets for the years 1 to 9999 "
+                                "only; give timezone in hours east of UTC for the year " +
+                                std::to_string(date.year));
+}
+
+// Seconds since 1970-01-01 UTC of 00:00 (fold=0) of the date `days` in the zone, a date
+// require_tzinfo_years has let through or the day after one.
 double local_midnight(double days, py::handle tzinfo, std::size_t index) {
     const series::calendar_date date =
         series::gregorian_from_days(static_cast<std::int64_t>(days));
-    if (date.year < 1 || date.year > 9999) {
-        raise(PyExc_ValueError, "dates[" + std::to_string(index) +
-                                    "]: a datetime.tzinfo gives offsets for the years 1 to "
-                                    "9999 only; give timezone in hours east of UTC for the "
-                                    "year " +
-                                    std::to_string(date.year));
-    }
     const py::object midnight =
         py::reinterpret_steal<py::object>(PyDateTimeAPI->DateTime_FromDateAndTime(
             static_cast<int>(date.year), date.month, date.day, 0, 0, 0, 0, tzinfo.ptr(),
@@ -116,6 +138,7 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
             end_[i] = end_[i - 1];
             continue;
         }
+        require_tzinfo_years(day, i);
         start_[i] = day == previous_day + 1.0 ? end_[i - 1] : local_midnight(day, zone.tzinfo_, i);
         end_[i] = local_midnight(day + 1.0, zone.tzinfo_, i);
         previous_day = day;

@@ -22,6 +22,10 @@ class output_columns {
     void add_none() { columns_list_.append(pybind11::none()); }
     // The columns in the order they were added.
     pybind11::tuple tuple() const { return pybind11::tuple(columns_list_); }
+    // Every column's shape, (rows,) or (rows, columns), whether or not any was added.
+    pybind11::tuple shape() const {
+        return columns_ ? pybind11::make_tuple(rows_, *columns_) : pybind11::make_tuple(rows_);
+    }
 
   private:
     std::size_t rows_;

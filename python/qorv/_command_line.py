@@ -1,6 +1,6 @@
 """python -m qorv: the sun's events in local days, or its position over a span of time, as CSV
-on standard output with a header row. Bad input is one line on standard error and exit
-status 2."""
+on standard output with a header row, computed and written a chunk of rows at a time. Bad
+input is one line on standard error, naming the option, and exit status 2."""
 import argparse
 import array
 import csv
@@ -36,6 +36,13 @@ elevation (90 - zenith), degrees, topocentric, with refraction.
 EVENT_COLUMNS = ["sunrise", "sunset", "civil_dawn", "civil_dusk", "nautical_dawn",
                  "nautical_dusk", "astronomical_dawn", "astronomical_dusk", "solar_noon"]
 STEP_UNITS = {"s": 1.0, "min": 60.0, "h": 3600.0, "d": 86400.0}
+# Rows computed and written at a time: the memory stays that of one chunk for any span.
+CHUNK = 65536
+# The option behind each argument qorv names in its messages; the span's own instants or dates
+# are the first's option or the later ones'.
+OPTIONS = {"latitude": "--latitude", "longitude": "--longitude", "elevation": "--elevation",
+           "pressure": "--pressure", "temperature": "--temperature", "delta_t": "--delta-t",
+           "horizon": "--horizon", "timezone": "--timezone"}
 
 Zone = Union[float, datetime.tzinfo]
 
@@ -49,12 +56,83 @@ class Parser(argparse.ArgumentParser):
         raise UsageError(f"{self.prog}: {message}")
 
 
+class Span:
+    """The options behind a run's rows, for qorv's messages: the first row's, and the later
+    rows' (--end or --days)."""
+
+    def __init__(self, first: str, later: str) -> None:
+        self.first, self.later = first, later
+
+    def refusal(self, error: ValueError, offset: int = 0) -> UsageError:
+        """qorv's message about row offset + i or a site option, naming the option."""
+        found = re.fullmatch(r"(delta_t estimated for )?(\w+)(?:\[(\d+)\])?: (.*)", str(error),
+                             re.DOTALL)
+        if found is None:
+            return UsageError(str(error))
+        estimated, name, index, message = found.groups()
+        if name in ("times", "dates"):
+            option = self.first if offset + int(index or 0) == 0 else self.later
+        else:
+            option = OPTIONS.get(name, name)
+        if estimated:
+            message += " (delta_t estimated from the date; give --delta-t)"
+        return UsageError(f"{option}: {message}")
+
+    def check_ends(self, compute: Callable[[Sequence[Any]], Any], first: Any, last: Any) -> None:
+        """compute([first, last]) for the first and the last row, before any row is written:
+        where those two pass, so do the rows between them."""
+        try:
+            compute([first, last])
+        except ValueError as error:
+            raise self.refusal(error) from None
+
+
+class Progress:
+    """Rows written so far, as a line on standard error that rewrites itself, only where
+    standard error is a terminal."""
+
+    def __init__(self, total: int) -> None:
+        self.total = total
+        self.shown = sys.stderr.isatty()
+
+    def update(self, done: int) -> None:
+        if self.shown:
+            sys.stderr.write(f"\rpython -m qorv: {done} of {self.total} rows "
+                             f"({100 * done // max(self.total, 1)}%)")
+            sys.stderr.flush()
+
+    def close(self) -> None:
+        if self.shown:
+            sys.stderr.write("\r\x1b[K")
+            sys.stderr.flush()
+
+
+def chunks(total: int, span: Span, progress: Progress,
+           write: Callable[[int, int], None]) -> None:
+    """write(begin, end) for consecutive chunks of the rows [0, total); qorv's refusals name
+    their option."""
+    try:
+        for begin in range(0, total, CHUNK):
+            end = min(begin + CHUNK, total)
+            try:
+                write(begin, end)
+            except ValueError as error:
+                raise span.refusal(error, begin) from None
+            progress.update(end)
+    finally:
+        progress.close()
+
+
 def zone_of(text: str) -> Zone:
     """Hours east of UTC, or the IANA zone of that name."""
     try:
-        return float(text)
+        hours = float(text)
     except ValueError:
         pass
+    else:
+        if not -18.0 <= hours <= 18.0:
+            raise UsageError(f"--timezone: not hours east of UTC from -18 to 18: {text!r}")
+        return hours
     try:
         return zoneinfo.ZoneInfo(text)
     except (zoneinfo.ZoneInfoNotFoundError, ValueError):
@@ -122,40 +200,68 @@ def events(args: argparse.Namespace, out: Any) -> None:
         raise UsageError("--days: not a count of days: " + str(args.days))
     zone = zone_of(args.timezone)
     start = date_of(args.start)
-    dates = [start + datetime.timedelta(days=day) for day in range(args.days)]
-    found = qorv.sun_events(dates, args.latitude, args.longitude, timezone=zone,
-                            horizon=args.horizon, elevation=args.elevation,
-                            pressure=args.pressure, temperature=args.temperature,
-                            delta_t=args.delta_t)
+    if args.days > (datetime.date.max - start).days + 1:
+        raise UsageError(f"--days: {args.days} days from {start} go past "
+                         f"{datetime.date.max}, the last date it takes")
     local = tzinfo_of(zone)
+    span = Span("--start", "--days")
+
+    def sun_events(dates: Sequence[datetime.date]) -> qorv.SunEvents:
+        return qorv.sun_events(dates, args.latitude, args.longitude, timezone=zone,
+                               horizon=args.horizon, elevation=args.elevation,
+                               pressure=args.pressure, temperature=args.temperature,
+                               delta_t=args.delta_t)
+
+    def write(begin: int, end: int) -> None:
+        dates = [start + datetime.timedelta(days=day) for day in range(begin, end)]
+        found = sun_events(dates)
+        out.writerows([day.isoformat()]
+                      + [local_time(getattr(found, name)[i], local) for name in EVENT_COLUMNS]
+                      + ["" if math.isnan(found.noon_elevation[i])
+                         else f"{found.noon_elevation[i]:.4f}",
+                         f"{found.day_length[i]:.1f}", found.polar[i]]
+                      for i, day in enumerate(dates))
+
+    if args.days:
+        span.check_ends(sun_events, start, start + datetime.timedelta(days=args.days - 1))
     out.writerow(["date"] + EVENT_COLUMNS + ["noon_elevation", "day_length", "polar"])
-    for i, day in enumerate(dates):
-        elevation = found.noon_elevation[i]
-        out.writerow([day.isoformat()]
-                     + [local_time(getattr(found, name)[i], local) for name in EVENT_COLUMNS]
-                     + ["" if math.isnan(elevation) else f"{elevation:.4f}",
-                        f"{found.day_length[i]:.1f}", found.polar[i]])
+    chunks(args.days, span, Progress(args.days), write)
 
 
 def position(args: argparse.Namespace, out: Any) -> None:
     start = instant_of(args.start, "--start").timestamp()
     end = instant_of(args.end, "--end").timestamp()
     step = step_of(args.step)
-    count = max(0, math.ceil((end - start) / step))
-    times = array.array("d", (start + step * k for k in range(count)))
-    sun = qorv.sun_position(times, args.latitude, args.longitude, elevation=args.elevation,
-                            pressure=args.pressure, temperature=args.temperature,
-                            delta_t=args.delta_t)
     local = tzinfo_of(zone_of(args.timezone))
+    if not end > start:
+        raise UsageError(f"--end: {args.end!r} is not after --start {args.start!r}")
+    # Every step before --end, a last part of a step included.
+    count = math.ceil((end - start) / step)
+    while count > 1 and start + step * (count - 1) >= end:
+        count -= 1
+    span = Span("--start", "--end")
+
+    def sun_position(times: Sequence[float]) -> qorv.SunPosition:
+        return qorv.sun_position(times, args.latitude, args.longitude,
+                                 elevation=args.elevation, pressure=args.pressure,
+                                 temperature=args.temperature, delta_t=args.delta_t,
+                                 columns=("zenith", "azimuth"))
+
+    def write(begin: int, end: int) -> None:
+        times = array.array("d", (start + step * k for k in range(begin, end)))
+        sun = sun_position(times)
+        out.writerows([datetime.datetime.fromtimestamp(seconds, local).isoformat(),
+                       f"{zenith:.6f}", f"{azimuth:.6f}", f"{90.0 - zenith:.6f}"]
+                      for seconds, zenith, azimuth in zip(times, sun.zenith, sun.azimuth))
+
+    span.check_ends(sun_position, start, start + step * (count - 1))
     out.writerow(["time", "zenith", "azimuth", "elevation"])
-    for i, seconds in enumerate(times):
-        zenith = sun.zenith[i]
-        out.writerow([datetime.datetime.fromtimestamp(seconds, local).isoformat(),
-                      f"{zenith:.6f}", f"{sun.azimuth[i]:.6f}", f"{90.0 - zenith:.6f}"])
+    chunks(count, span, Progress(count), write)
 
 
 def parser() -> Parser:
     top = Parser(prog="python -m qorv", description=__doc__.splitlines()[0])
+    top.add_argument("--version", action="version", version=f"%(prog)s {qorv.__version__}")
     commands = top.add_subparsers(dest="command", required=True, parser_class=Parser)
     formatter = argparse.RawDescriptionHelpFormatter
     each = commands.add_parser("events", help="sunrise, sunset, twilights and solar noon of "

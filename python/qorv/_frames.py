@@ -5,8 +5,10 @@ from typing import Any, ClassVar, Dict, Tuple, cast
 
 _NANOSECONDS = 10**9
 _DAY_NANOSECONDS = 86400 * _NANOSECONDS
-# pandas' Timestamps are int64 nanoseconds: 1677-09-21 to 2262-04-11.
+# pandas' Timestamps are int64 nanoseconds from -(2**63 - 1) to 2**63 - 1 (-2**63 is NaT).
 _LIMIT = 2**63 - 1
+_SPANS = {"time": "1677-09-21T00:12:43.145224193Z to 2262-04-11T23:47:16.854775807Z",
+          "date": "1677-09-22 to 2262-04-11"}
 
 
 def _pandas() -> Any:
@@ -25,6 +27,8 @@ class Frame:
     # The instants (seconds since 1970-01-01 UTC) or the days (since 1970-01-01) of the rows,
     # as the call read them: one per row, or a single one for every row.
     _rows: Any
+    # The columns' shape, (rows,) or (instants, sites), which holds where none was asked for.
+    _shape: Tuple[int, ...]
     # What the rows are: "time" (instants) or "date" (days).
     _row_kind: ClassVar[str]
 
@@ -37,19 +41,16 @@ class Frame:
         import numpy  # pandas needs it
 
         fields: Tuple[str, ...] = cast(Any, self)._fields
-        present = {name: numpy.asarray(column)
-                   for name, column in zip(fields, cast(Tuple[Any, ...], self))
-                   if column is not None}
         rows = self._index_of(pandas, numpy)
-        shapes = {array.shape for array in present.values()}
-        if any(len(shape) == 2 for shape in shapes):
-            (instants, sites), = shapes
+        if len(self._shape) == 2:
             index = pandas.MultiIndex.from_product(
-                [rows, pandas.RangeIndex(sites, name="site")])
+                [rows, pandas.RangeIndex(self._shape[1], name="site")])
         else:
-            count = next(iter(shapes))[0] if shapes else len(rows)
+            count = self._shape[0]
             index = rows.repeat(count) if len(rows) == 1 and count != 1 else rows
-        data: Dict[str, Any] = {name: array.reshape(-1) for name, array in present.items()}
+        data: Dict[str, Any] = {name: numpy.asarray(column).reshape(-1)
+                                for name, column in zip(fields, cast(Tuple[Any, ...], self))
+                                if column is not None}
         return pandas.DataFrame(data, index=index)
 
     def _index_of(self, pandas: Any, numpy: Any) -> Any:
@@ -60,15 +61,21 @@ class Frame:
                              "_replace or _make)")
         values = numpy.asarray(rows, dtype=numpy.float64)
         unit = _NANOSECONDS if self._row_kind == "time" else _DAY_NANOSECONDS
-        beyond = numpy.flatnonzero(numpy.abs(values) >= (_LIMIT // unit) - 1)
+        # Whole units and the fraction apart: a product of the float itself would round
+        # to a multiple of 256 ns. Both are exact in a float64, and so is the test of their
+        # sum against pandas' bounds.
+        with numpy.errstate(invalid="ignore"):  # the fraction of an infinity
+            whole = numpy.floor(values)
+            fraction = numpy.round((values - whole) * unit)
+        low, low_rest = divmod(-_LIMIT, unit)
+        high, high_rest = divmod(_LIMIT, unit)
+        within = (((whole > low) | ((whole == low) & (fraction >= low_rest)))
+                  & ((whole < high) | ((whole == high) & (fraction <= high_rest))))
+        beyond = numpy.flatnonzero(~within)
         if beyond.size:
             raise ValueError(
                 f"to_pandas(): {self._row_kind} {beyond[0]} is beyond pandas' Timestamps "
-                "(1677-09-21 to 2262-04-11); the columns themselves hold every point")
-        # Whole units and the fraction apart: a product of the float itself would round
-        # to a multiple of 256 ns.
-        whole = numpy.floor(values)
-        nanoseconds = (whole.astype(numpy.int64) * unit
-                       + numpy.round((values - whole) * unit).astype(numpy.int64))
+                f"({_SPANS[self._row_kind]}); the columns themselves hold every point")
+        nanoseconds = whole.astype(numpy.int64) * unit + fraction.astype(numpy.int64)
         stamps = pandas.to_datetime(nanoseconds, utc=self._row_kind == "time")
         return pandas.DatetimeIndex(stamps, name=self._row_kind)

@@ -10,11 +10,13 @@ _as_tuple = tuple.__new__
 _Result = TypeVar("_Result", bound=Frame)
 
 
-def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column]) -> _Result:
-    """The result of a native function's (columns, the rows' index)."""
-    columns, rows = native
+def result(kind: Type[_Result],
+           native: Tuple[Tuple[Any, ...], Column, Tuple[int, ...]]) -> _Result:
+    """The result of a native function's (columns, the rows' index, the columns' shape)."""
+    columns, rows, shape = native
     made: _Result = _as_tuple(kind, columns)
     made._rows = rows
+    made._shape = shape
     return made
 
 

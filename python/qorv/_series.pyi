@@ -19,11 +19,12 @@ class Column:
     def tolist(self) -> List[Any]: ...
     def tobytes(self) -> bytes: ...
 
-# Each function gives its columns and the instants (seconds) or dates (days) of its rows as it
-# read them.
+# Each function gives its columns, the instants (seconds) or dates (days) of its rows as it
+# read them, and the columns' shape ((rows,), or (instants, sites) for a grid).
+_Shape = Tuple[int, ...]
 _Positions = Tuple[Tuple[Optional[Column], Optional[Column], Optional[Column], Optional[Column],
                          Optional[Column], Optional[Column], Optional[Column], Optional[Column],
-                         Optional[Column], Optional[Column]], Column]
+                         Optional[Column], Optional[Column]], Column, _Shape]
 
 __version__: str
 
@@ -35,10 +36,10 @@ def sun_rise_transit_set(*, dates: Any, latitude: Any, longitude: Any, timezone:
                          elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]
                          ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column,
-                                          Column, Column], Column]: ...
+                                          Column, Column], Column, _Shape]: ...
 def sun_events(*, dates: Any, latitude: Any, longitude: Any, timezone: Any, elevation: Any,
                pressure: Any, temperature: Any, delta_ut1: Any, delta_t: Any,
                atmos_refract: Any, horizon: Any, threads: Optional[int]
                ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column, Column, Column,
-                                Column, Column, Column, Column], Column]: ...
+                                Column, Column, Column, Column], Column, _Shape]: ...
 def estimate_delta_t(*, times: Any) -> Column: ...

@@ -5,8 +5,11 @@ import datetime
 import io
 import math
 import os
+import pty
 import subprocess
 import sys
+import tempfile
+import threading
 import unittest
 import zoneinfo
 
@@ -14,6 +17,8 @@ import qorv
 from test_readme_types import DOCUMENTS, blocks
 
 DENVER = ["--latitude", "39.74", "--longitude", "-105.18"]
+DAYS_FROM = ["events", *DENVER, "--start"]
+SPAN = ["position", *DENVER, "--start", "2024-06-21T00:00Z", "--end", "2024-06-22T00:00Z"]
 
 
 def run(*arguments):
@@ -74,6 +79,21 @@ class Position(unittest.TestCase):
             self.assertAlmostEqual(float(row["azimuth"]), want.azimuth[k], delta=1e-6)
             self.assertAlmostEqual(float(row["elevation"]), 90 - want.zenith[k], delta=1e-6)
 
+    def test_spans_of_part_of_a_step(self):
+        """Every step before --end: a last part of a step is a row, --end itself is not."""
+        for label, end, step, want in [
+                ("whole steps", "2024-06-21T02:00Z", "1h", ["00:00:00", "01:00:00"]),
+                ("a step and a half", "2024-06-21T01:30Z", "1h", ["00:00:00", "01:00:00"]),
+                ("half a step", "2024-06-21T00:00:30Z", "1min", ["00:00:00"]),
+                ("tenths of a second", "2024-06-21T00:00:00.300Z", "0.1",
+                 ["00:00:00", "00:00:00.100000", "00:00:00.200000"])]:
+            with self.subTest(label):
+                done = run("position", *DENVER, "--start", "2024-06-21T00:00Z", "--end", end,
+                           "--step", step)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual([row["time"] for row in table(done)],
+                                 [f"2024-06-21T{time}+00:00" for time in want])
+
     def test_times_written_in_the_zone_asked_for(self):
         done = run("position", *DENVER, "--start", "2024-06-21T06:00-06:00",
                    "--end", "2024-06-21T08:00-06:00", "--step", "1h",
@@ -81,6 +101,78 @@ class Position(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual([row["time"] for row in table(done)],
                          ["2024-06-21T06:00:00-06:00", "2024-06-21T07:00:00-06:00"])
+
+
+class Streaming(unittest.TestCase):
+    def test_a_reader_that_stops_early_ends_a_century_of_seconds(self):
+        """3e9 rows are never built: the first come at once, and | head ends it with status
+        0 and nothing on standard error."""
+        command = [sys.executable, "-m", "qorv", "position", *DENVER, "--start",
+                   "2000-01-01T00:00Z", "--end", "2100-01-01T00:00Z", "--step", "1s"]
+        with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              text=True) as child:
+            # A child that would build every row first writes none: it is stopped.
+            stop = threading.Timer(60.0, child.kill)
+            stop.start()
+            try:
+                lines = [child.stdout.readline() for _ in range(3)]
+                child.stdout.close()
+                self.assertEqual(child.wait(timeout=60), 0)
+            finally:
+                stop.cancel()
+            self.assertEqual(child.stderr.read(), "")
+        self.assertEqual(lines[0], "time,zenith,azimuth,elevation\n")
+        self.assertTrue(lines[2].startswith("2000-01-01T00:00:01+00:00,"), lines[2])
+
+    def test_memory_stays_that_of_a_chunk(self):
+        """The peak resident size of 600,000 rows is that of 60 (as a whole, their times and
+        columns alone would take 14 MB more)."""
+        measure = ("import os, resource, sys\n"
+                   "from qorv._command_line import main\n"
+                   "sys.stdout = open(os.devnull, 'w')\n"
+                   "status = main(sys.argv[1:])\n"
+                   "print(status, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss,"
+                   " file=sys.stderr)\n")
+        peaks = []
+        for end in ("2024-06-21T00:01Z", "2024-06-27T22:40Z"):
+            done = subprocess.run([sys.executable, "-c", measure, "position", *DENVER,
+                                   "--start", "2024-06-21T00:00Z", "--end", end,
+                                   "--step", "1s"], capture_output=True, text=True,
+                                  timeout=300)
+            status, peak = done.stderr.split()
+            self.assertEqual(status, "0", done.stderr)
+            peaks.append(int(peak))
+        self.assertLess(peaks[1] - peaks[0], 6 * 1024, peaks)  # kilobytes
+
+    def test_progress_only_on_a_terminal(self):
+        arguments = ["position", *DENVER, "--start", "2024-06-21T00:00Z", "--step", "1s",
+                     "--end"]
+        primary, secondary = pty.openpty()
+        with tempfile.TemporaryFile() as out:
+            try:
+                with subprocess.Popen([sys.executable, "-m", "qorv", *arguments,
+                                       "2024-06-21T19:26:40Z"], stdout=out,
+                                      stderr=secondary) as child:
+                    os.close(secondary)
+                    shown = b""
+                    while True:
+                        try:
+                            read = os.read(primary, 4096)
+                        except OSError:  # the terminal closed with the child
+                            break
+                        if not read:
+                            break
+                        shown += read
+                    self.assertEqual(child.wait(timeout=120), 0)
+            finally:
+                os.close(primary)
+            out.seek(0)
+            self.assertEqual(len(out.read().splitlines()), 70001)
+        self.assertIn(b"\rpython -m qorv: 65536 of 70000 rows (93%)", shown)
+        self.assertIn(b"\rpython -m qorv: 70000 of 70000 rows (100%)", shown)
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])
+        piped = run(*arguments, "2024-06-21T19:26:40Z")
+        self.assertEqual((piped.returncode, piped.stderr), (0, ""))
 
 
 class PastedCommands(unittest.TestCase):
@@ -108,14 +200,49 @@ class Usage(unittest.TestCase):
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertIn(example, done.stdout)
 
-    def test_bad_input_is_one_line_and_status_2(self):
+    def test_version(self):
+        done = run("--version")
+        self.assertEqual((done.returncode, done.stdout), (0, f"python -m qorv {qorv.__version__}\n"))
+
+    def test_bad_input_is_one_line_naming_the_option_and_status_2(self):
+        """Before any row is written, the span's last instant or date included. (A later
+        option overrides an earlier one.)"""
         cases = [
             ("no subcommand", [], "error: python -m qorv: the following arguments are required"),
             ("a missing option", ["events", "--longitude", "0", "--start", "2024-01-01"],
              "error: python -m qorv events: the following arguments are required: --latitude"),
             ("a latitude out of range", ["events", "--latitude", "95", "--longitude", "0",
                                          "--start", "2024-01-01"],
-             "error: latitude[0]: Latitude Not in valid range: -90 to 90 degrees, 95.000000"),
+             "error: --latitude: Latitude Not in valid range: -90 to 90 degrees, 95.000000"),
+            ("a horizon out of range", [*DAYS_FROM, "2024-01-01", "--horizon", "100"],
+             "error: --horizon: Horizon Not in valid range: -90 to 90 degrees, 100.000000"),
+            ("a delta T out of range", [*SPAN, "--delta-t", "9000"],
+             "error: --delta-t: Delta_t Not in valid range: -8000 to 8000 seconds, 9000.0"),
+            ("hours beyond 18", [*SPAN, "--timezone", "30"],
+             "error: --timezone: not hours east of UTC from -18 to 18: '30'"),
+            ("hours that are no number", [*DAYS_FROM, "2024-01-01", "--timezone", "nan"],
+             "error: --timezone: not hours east of UTC from -18 to 18: 'nan'"),
+            ("an end before the start", [*SPAN, "--start", "2024-06-23T00:00Z"],
+             "error: --end: '2024-06-22T00:00Z' is not after --start '2024-06-23T00:00Z'"),
+            ("an end at the start", [*SPAN, "--end", "2024-06-21T00:00+00:00"],
+             "error: --end: '2024-06-21T00:00+00:00' is not after --start"),
+            ("an end beyond SPA's years", [*SPAN, "--end", "7000-01-01T00:00Z", "--step", "1d",
+                                           "--delta-t", "69"],
+             "error: --end: Year Not in valid range: -2000 to 6000, 6999"),
+            ("a start whose delta T is estimated beyond SPA's",
+             [*SPAN, "--start", "0100-06-21T00:00Z", "--step", "1d"],
+             "error: --start: Delta_t Not in valid range: -8000 to 8000 seconds, "),
+            ("a start beyond SPA's years", [*DAYS_FROM, "7000-01-01"],
+             "error: --start: Year Not in valid range: -2000 to 6000, 7000"),
+            ("days beyond SPA's years", [*DAYS_FROM, "5990-01-01", "--days", "5000",
+                                         "--delta-t", "69"],
+             "error: --days: Year Not in valid range: -2000 to 6000, 6003"),
+            ("days past the last date", [*DAYS_FROM, "9999-12-31", "--days", "2"],
+             "error: --days: 2 days from 9999-12-31 go past 9999-12-31"),
+            ("millions of days", [*DAYS_FROM, "2024-01-01", "--days", "3000000"],
+             "error: --days: 3000000 days from 2024-01-01 go past 9999-12-31"),
+            ("a last date no tzinfo holds", [*DAYS_FROM, "9999-12-31"],
+             "error: --start: Year Not in valid range: -2000 to 6000, 9999"),
             ("an unknown zone", ["events", *DENVER, "--start", "2024-01-01", "--timezone",
                                  "Mars/Olympus_Mons"],
              "error: --timezone: no time zone named 'Mars/Olympus_Mons'"),

@@ -72,6 +72,24 @@ class RootsOfSunPosition(unittest.TestCase):
                 sun = qorv.sun_position(got.solar_noon, latitude, -105.18)
                 self.assertEqual(list(got.noon_elevation), [90.0 - z for z in sun.zenith])
 
+    def test_the_default_horizon_follows_each_points_atmos_refract(self):
+        """horizon=None is -(0.26667 + atmos_refract) of the point itself, not of the default
+        refraction: the same bits as that horizon given."""
+        days = ["2024-03-20", "2024-06-21", "2024-09-22"]
+        for atmos_refract in (0.0, 1.2, [0.0, 0.5667, 1.2]):
+            with self.subTest(atmos_refract=atmos_refract):
+                levels = atmos_refract if isinstance(atmos_refract, list) else [atmos_refract]
+                horizon = [-(0.26667 + refraction) for refraction in levels]
+                got = qorv.sun_events(days, 61.0, 25.0, timezone=2.0,
+                                      atmos_refract=atmos_refract)
+                given = qorv.sun_events(days, 61.0, 25.0, timezone=2.0,
+                                        atmos_refract=atmos_refract, horizon=horizon)
+                for name in qorv.SunEvents._fields:
+                    self.assertEqual(bits(getattr(got, name)), bits(getattr(given, name)), name)
+                if levels[0] == 0.0:  # the sun's centre up later than at the default refraction
+                    usual = qorv.sun_events(days, 61.0, 25.0, timezone=2.0)
+                    self.assertGreater(got.sunrise[0], usual.sunrise[0] + 60.0)
+
     def test_solar_noon_on_polar_days_and_nights(self):
         got = qorv.sun_events(["2024-06-21", "2024-12-21"], 85.0, 15.0, timezone=1.0)
         self.assertEqual(list(got.polar), [1, -1])
@@ -175,6 +193,9 @@ class Errors(unittest.TestCase):
             ("a year no tzinfo covers", lambda: qorv.sun_events(
                 ["2024-01-01", "-0044-03-15"], 40.0, 0.0, timezone=DENVER), ValueError,
              "dates[1]: a datetime.tzinfo gives offsets for the years 1 to 9999 only"),
+            ("the last date a tzinfo holds, beyond SPA's years", lambda: qorv.sun_events(
+                ["9999-12-31"], 0.0, 0.0, timezone="UTC"), ValueError,
+             "dates[0]: Year Not in valid range: -2000 to 6000, 9999"),
             ("lengths", lambda: qorv.sun_events(["2024-01-01"] * 3, [1.0, 2.0], 0.0),
              ValueError, "latitude has 2 elements but dates has 3"),
             ("hours of another length", lambda: qorv.sun_events(

@@ -199,6 +199,35 @@ class OneInstantManySites(unittest.TestCase):
                                               **arguments)
                 self.assertEqual(one, per_point)
 
+    def test_many_threads_each_with_their_own_sites(self):
+        """Each thread makes its sites' halves in scratch of its own: on 8 threads over
+        400,000 sites a shared scratch would give some points another site's figures."""
+        count = 400000
+        latitudes = array.array("d", (-89.0 + 178.0 * (s * 7919 % count) / count
+                                      for s in range(count)))
+        longitudes = array.array("d", (-179.0 + 358.0 * (s * 104729 % count) / count
+                                       for s in range(count)))
+        arguments = dict(columns=("zenith", "azimuth"), delta_t=69.0, threads=8)
+        one = qorv.sun_position([1.72e9], latitudes, longitudes, **arguments)
+        per_point = qorv.sun_position(array.array("d", [1.72e9]) * count, latitudes, longitudes,
+                                      **arguments)
+        for name in ("zenith", "azimuth"):
+            self.assertEqual(bits(getattr(one, name)), bits(getattr(per_point, name)), name)
+
+    def test_a_clock_column_makes_each_point_an_instant_of_its_own(self):
+        """One time with delta_t or delta_ut1 of one element per point is that many instants:
+        the same bits as the time repeated, each point with its own correction."""
+        t = 1.72e9
+        for label, clock in (("delta_t", dict(delta_t=[60.0, 70.0, 80.0])),
+                             ("delta_ut1", dict(delta_ut1=[-0.5, 0.0, 0.5], delta_t=69.0))):
+            with self.subTest(label):
+                one = qorv.sun_position([t], [40.0] * 3, 10.0, columns=ALL[:5], **clock)
+                repeated = qorv.sun_position([t] * 3, [40.0] * 3, 10.0, columns=ALL[:5],
+                                             **clock)
+                self.assertEqual(one, repeated)
+                self.assertEqual(len(set(one.julian_day if label == "delta_ut1"
+                                         else one.zenith)), 3)
+
     def test_same_errors(self):
         latitudes = [0.0] * 30
         latitudes[17] = -91.0

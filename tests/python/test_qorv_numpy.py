@@ -152,10 +152,40 @@ class ToPandas(unittest.TestCase):
                                               pandas.Timestamp("2024-06-22")])
         self.assertEqual(list(events.columns), list(qorv.SunEvents._fields))
 
+    def test_no_columns_keep_their_rows(self):
+        t0, t1 = 1.6e9, 1.7e9
+        grid = qorv.sun_position_grid([t0, t1], [1.0, 2.0, 3.0], 0.0, columns=()).to_pandas()
+        self.assertEqual(grid.shape, (6, 0))
+        self.assertEqual(grid.index.names, ["time", "site"])
+        self.assertEqual(list(grid.index), [(pandas.Timestamp(t, unit="s", tz="UTC"), s)
+                                            for t in (t0, t1) for s in range(3)])
+        sites = qorv.sun_position([t0], [1.0, 2.0], 2.0, columns=()).to_pandas()
+        self.assertEqual(sites.shape, (2, 0))
+        self.assertTrue((sites.index == pandas.Timestamp(t0, unit="s", tz="UTC")).all())
+
+    def test_the_first_and_last_that_pandas_holds(self):
+        """To the nanosecond: pandas' Timestamps run from -(2**63 - 1) ns to 2**63 - 1 ns."""
+        days = qorv.sun_events(["1677-09-22", "2262-04-11"], 10.0, 5.0).to_pandas()
+        self.assertEqual(list(days.index), [pandas.Timestamp("1677-09-22"),
+                                            pandas.Timestamp("2262-04-11")])
+        times = qorv.sun_position([-9223372036.75, 9223372036.75], 10.0, 5.0)
+        self.assertEqual([stamp.value for stamp in times.to_pandas().index],
+                         [-9223372036750000000, 9223372036750000000])
+
     def test_refused_where_pandas_cannot_follow(self):
         cases = [
             ("beyond pandas' Timestamps", qorv.sun_position([-1e10, 0.0], 10.0, 5.0),
              "to_pandas(): time 0 is beyond pandas' Timestamps"),
+            ("the second after the last", qorv.sun_position([0.0, 9223372037.0], 10.0, 5.0),
+             "to_pandas(): time 1 is beyond pandas' Timestamps"),
+            ("the second before the first", qorv.sun_position([-9223372037.0], 10.0, 5.0),
+             "to_pandas(): time 0 is beyond pandas' Timestamps"),
+            ("past the last nanosecond", qorv.sun_position([9223372036.875], 10.0, 5.0),
+             "to_pandas(): time 0 is beyond pandas' Timestamps"),
+            ("the day after the last", qorv.sun_events(["2262-04-11", "2262-04-12"], 1.0, 2.0),
+             "to_pandas(): date 1 is beyond pandas' Timestamps (1677-09-22 to 2262-04-11)"),
+            ("the day before the first", qorv.sun_rise_transit_set(["1677-09-21"], 1.0, 2.0),
+             "to_pandas(): date 0 is beyond pandas' Timestamps"),
             ("rebuilt by _replace", qorv.sun_position([0.0], 10.0, 5.0)._replace(zenith=None),
              "to_pandas(): this SunPosition holds no times"),
         ]

@@ -301,10 +301,14 @@ class ColumnType(unittest.TestCase):
                     self.assertEqual(back.tobytes(), column.tobytes())
                     self.assertEqual(memoryview(back).format, memoryview(column).format)
                     self.assertEqual(back.shape, column.shape)
-        for arguments in [("d", (3,), b"\0" * 8), ("f", (1,), b"\0" * 4), ("d", (), b"")]:
+        # The last two: no rows, but a row's stride beyond a Py_ssize_t.
+        for arguments in [("d", (3,), b"\0" * 8), ("f", (1,), b"\0" * 4), ("d", (), b""),
+                          ("d", (0, 2**60 + 1), b""), ("b", (0, 2**63), b"")]:
             with self.subTest(arguments=arguments):
-                with self.assertRaises(ValueError):
+                with self.assertRaises((ValueError, OverflowError)):
                     qorv.Column(*arguments)
+        wide = qorv.Column("b", (0, 2**63 - 1), b"")
+        self.assertEqual(memoryview(wide).strides, (2**63 - 1, 1))
 
     def test_empty_input_gives_empty_columns(self):
         result = qorv.sun_position([], 40.0, -105.0)

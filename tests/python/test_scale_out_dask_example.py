@@ -1,6 +1,6 @@
 """examples/scale_out_dask.py in a child interpreter, on a small job: a LocalCluster of two
 worker processes gives the same bits as one call, for points and for a grid split over its
-instants."""
+instants; counts of nothing are refused in one line."""
 import os
 import subprocess
 import sys
@@ -20,6 +20,20 @@ class SmallJob(unittest.TestCase):
                                    "worker processes")
         self.assertEqual(lines[-1], "zenith, azimuth, and the grid's zenith (288 x 3): the same "
                                     "bits as one call")
+
+
+class Refusals(unittest.TestCase):
+    def test_counts_of_nothing_are_one_line_and_status_2(self):
+        """At once: a cluster of no workers would never run the job."""
+        for option, value in [("--workers", "0"), ("--sites", "0"), ("--days", "-1"),
+                              ("--partitions", "0"), ("--workers", "two")]:
+            with self.subTest(option=option, value=value):
+                done = subprocess.run([sys.executable, EXAMPLE, option, value],
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(done.stderr, f"error: argument {option}: not a count of one "
+                                              f"or more: {value!r}\n")
 
 
 if __name__ == "__main__":
