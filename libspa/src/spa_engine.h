@@ -13,6 +13,9 @@ namespace qorv::libspa {
 // pi, for every conversion between degrees and radians in the library and its tests.
 inline constexpr double pi = 3.1415926535897932384626433832795028841971;
 
+// The sun's apparent radius in degrees: its upper limb meets the refraction's horizon.
+inline constexpr double sun_radius = 0.26667;
+
 // The two large sums of the algorithm at one instant.
 struct periodic_sums {
     // Raw sums of the thirteen earth periodic series, indexed by terms::series:
