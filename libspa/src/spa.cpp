@@ -25,6 +25,7 @@
 #include <type_traits>
 
 #include "degrees.h"
+#include "input_checks.h"
 #include "observer_steps.h"
 #include "spa_engine.h"
 #include "spa_series.h"
@@ -50,92 +51,6 @@ double day_fraction_to_local_hours(double day_fraction, double timezone_hours) {
 double third_order_polynomial(double a, double b, double c, double d, double x) {
     return ((a * x + b) * x + c) * x + d;
 }
-
-// ---------------------------------------------------------------------------------------
-// Input checks. Every double must also be a finite number: NaN would pass each range
-// comparison, and an infinite elevation gives finite but meaningless angles.
-
-bool outside(double value, double low, double high) {
-    return !std::isfinite(value) || value < low || value > high;
-}
-
-bool with_incidence(int function) { return function == SPA_ZA_INC || function == SPA_ALL; }
-
-} // namespace
-
-namespace {
-
-// The input checks of a record whose time inputs are `time`'s and whose site inputs are
-// `site`'s: every check reads the fields of one half only.
-int validate_halves(const spa_data &time, const spa_data &site) {
-    if (time.year < -2000 || time.year > 6000) {
-        return 1;
-    }
-    if (time.month < 1 || time.month > 12) {
-        return 2;
-    }
-    if (time.day < 1 || time.day > 31) {
-        return 3;
-    }
-    if (time.hour < 0 || time.hour > 24) {
-        return 4;
-    }
-    if (time.minute < 0 || time.minute > 59) {
-        return 5;
-    }
-    if (!std::isfinite(time.second) || time.second < 0.0 || time.second >= 60.0) {
-        return 6;
-    }
-    if (outside(site.pressure, 0.0, 5000.0)) {
-        return 12;
-    }
-    if (!std::isfinite(site.temperature) || site.temperature <= -273.0 ||
-        site.temperature > 6000.0) {
-        return 13;
-    }
-    if (!std::isfinite(time.delta_ut1) || time.delta_ut1 <= -1.0 || time.delta_ut1 >= 1.0) {
-        return 17;
-    }
-    if (time.hour == 24 && time.minute > 0) {
-        return 5;
-    }
-    if (time.hour == 24 && time.second > 0.0) {
-        return 6;
-    }
-    if (outside(time.delta_t, -8000.0, 8000.0)) {
-        return 7;
-    }
-    if (outside(time.timezone, -18.0, 18.0)) {
-        return 8;
-    }
-    if (outside(site.longitude, -180.0, 180.0)) {
-        return 9;
-    }
-    if (outside(site.latitude, -90.0, 90.0)) {
-        return 10;
-    }
-    if (outside(site.atmos_refract, -5.0, 5.0)) {
-        return 16;
-    }
-    if (!std::isfinite(site.elevation) || site.elevation < -6500000.0) {
-        return 11;
-    }
-    if (site.function == SPA_ZA_INC || site.function == SPA_ALL) {
-        if (outside(site.slope, -360.0, 360.0)) {
-            return 14;
-        }
-        if (outside(site.azm_rotation, -360.0, 360.0)) {
-            return 15;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-int validate_inputs(const spa_data &spa) { return validate_halves(spa, spa); }
-
-namespace {
 
 // ---------------------------------------------------------------------------------------
 // Time scales.
@@ -867,16 +782,6 @@ template <class Ops> int calculate(spa_data *spa, periodic_sums_kernel kernel) {
 
 } // namespace
 
-// Inputs far outside the physical range, where the published procedure's own rounding is
-// amplified by many orders of magnitude, so that results depend on the last bit of every
-// intermediate: a temperature within a few degrees of absolute zero (the refraction factor
-// 283 / (273 + T) reaches 5e15 at the lowest accepted value), a refraction limit near the
-// pole of eq. 42's tangent at e0 = -5.11 degrees, an elevation far above the earth (the
-// parallax swamps the hour angle). No station on earth comes near these bounds.
-bool rounding_sensitive(const spa_data &spa) {
-    return spa.temperature < -100.0 || spa.atmos_refract > 2.0 || spa.elevation > 1.0e7;
-}
-
 sum_arguments record_sum_arguments(const spa_data &spa) {
     return sum_arguments_at(julian_day(spa.year, spa.month, spa.day, spa.hour, spa.minute,
                                        spa.second, spa.delta_ut1, spa.timezone),
@@ -979,28 +884,6 @@ extern "C" int spa_calculate(spa_data *spa) {
     return calculate<shortcut_operations>(spa, library_periodic_sums);
 }
 
-namespace qorv::libspa {
-namespace {
-
-// Inputs that pass every check, for checking the other half of a record alone: every check
-// reads the fields of one half only.
-const spa_data &valid_record() {
-    static const spa_data record = [] {
-        spa_data valid{};
-        valid.year = 2000;
-        valid.month = 1;
-        valid.day = 1;
-        valid.pressure = 1000.0;
-        valid.temperature = 10.0;
-        valid.function = SPA_ZA;
-        return valid;
-    }();
-    return record;
-}
-
-} // namespace
-} // namespace qorv::libspa
-
 extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instant) {
     using namespace qorv::libspa;
     instant->year = record->year;
@@ -1012,7 +895,7 @@ extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instan
     instant->delta_ut1 = record->delta_ut1;
     instant->delta_t = record->delta_t;
     instant->timezone = record->timezone;
-    const int code = validate_halves(*record, valid_record());
+    const int code = validate_instant_inputs(*record);
     if (code != 0) {
         return code;
     }
@@ -1048,7 +931,7 @@ int checked_site_inputs(const spa_data &record, spa_site &site) {
     site.slope = incidence ? record.slope : 0.0;
     site.azm_rotation = incidence ? record.azm_rotation : 0.0;
     site.function = record.function;
-    return validate_halves(valid_record(), record);
+    return validate_site_inputs(record);
 }
 
 void fill_site_lane(site_block &block, int j, const spa_site &site) {

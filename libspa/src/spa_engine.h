@@ -56,13 +56,8 @@ bool vector_width_available(vector_width width);
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums);
 
-// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself.
-
-// The input checks: 0, or the code spa_calculate returns.
-int validate_inputs(const spa_data &spa);
-
-// Inputs where spa_calculate gives calculate_textbook's result.
-bool rounding_sensitive(const spa_data &spa);
+// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself; the
+// input checks are input_checks.h's.
 
 // The arguments of the sums at a record's instant; its inputs must pass validate_inputs.
 sum_arguments record_sum_arguments(const spa_data &spa);
