@@ -56,8 +56,8 @@ bool vector_width_available(vector_width width);
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums);
 
-// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself; the
-// input checks are input_checks.h's.
+// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) and the halves
+// (spa_halves.cpp) run themselves; the input checks are input_checks.h's.
 
 // The arguments of the sums at a record's instant; its inputs must pass validate_inputs.
 sum_arguments record_sum_arguments(const spa_data &spa);
@@ -143,6 +143,10 @@ vector_width widest_vector_width();
 // library_periodic_sums of them; their observer's steps in vector lanes of the given width.
 void calculate_checked_block(vector_width width, spa_data *const records[],
                              const sum_arguments at[], const periodic_sums sums[], int count);
+
+// What spa_calculate_instant writes besides the time inputs, for a record whose time inputs
+// pass validate_instant_inputs: spa_calculate's steps of the instant.
+void calculate_checked_instant(const spa_data &record, spa_instant *instant);
 
 // spa_calculate_points with the observer blocks of the given width; spa_calculate_points
 // itself uses the widest the processor has.
