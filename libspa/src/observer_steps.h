@@ -183,8 +183,6 @@ template <int lanes> struct results {
     V e0, del_e, e, zenith, azimuth_astro, azimuth, incidence;
 };
 
-constexpr double sun_radius = 0.26667; // degrees
-
 template <int lanes>
 QORV_INLINE results<lanes> observe(const instant<lanes> &sun, const site<lanes> &at,
                                    observer_results want) {

@@ -1,10 +1,13 @@
-// The Solar Position Algorithm (Reda & Andreas, NREL/TP-560-34302, rev. 2008). Equation
-// numbers in the comments are the report's.
+// The Solar Position Algorithm (Reda & Andreas, NREL/TP-560-34302, rev. 2008): its steps from
+// the instant to the observer, and spa_calculate. Equation numbers in the comments are the
+// report's. The input checks are input_checks.cpp's, the sunrise, transit and sunset
+// rise_transit_set.cpp's, and spa_calculate in halves (an instant's, a site's, a point's)
+// spa_halves.cpp's.
 //
 // Units: every angle the algorithm stores is in degrees, as in spa_data. Radians exist only
-// inside the trigonometric helpers below (sin_cos_deg, tan_deg, angle_of_components, ...),
-// which are the one place where degrees and radians meet; the step functions work in degrees
-// and pass sines and cosines along, so that each one is computed once.
+// inside the trigonometric helpers of degrees.h (sin_cos_deg, tan_deg, angle_of_components,
+// ...), which are the one place where degrees and radians meet; the step functions work in
+// degrees and pass sines and cosines along, so that each one is computed once.
 //
 // The steps run one of two ways (the Ops parameter of the templates):
 // - published_operations: every sine, cosine and tangent from its degree value through libm,
@@ -21,114 +24,19 @@
 // still reproduce NREL's figures.
 #include "spa.h"
 
-#include <cfloat>
 #include <cmath>
 #include <type_traits>
 
+#include "degrees.h"
+#include "input_checks.h"
 #include "observer_steps.h"
+#include "rise_transit_set.h"
 #include "spa_engine.h"
 #include "spa_series.h"
+#include "topocentric_sun.h"
 
 namespace qorv::libspa {
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// Degree-based trigonometry: the unit boundary.
-
-double radians_from_degrees(double angle_deg) { return (pi / 180.0) * angle_deg; }
-double degrees_from_radians(double angle_rad) { return (180.0 / pi) * angle_rad; }
-
-struct sin_cos {
-    double sin;
-    double cos;
-};
-
-// An angle together with its sine and cosine.
-struct angle {
-    double deg;
-    sin_cos trig;
-};
-
-sin_cos sin_cos_deg(double angle_deg) {
-    const double angle_rad = radians_from_degrees(angle_deg);
-    return {std::sin(angle_rad), std::cos(angle_rad)};
-}
-double sin_deg(double angle_deg) { return std::sin(radians_from_degrees(angle_deg)); }
-double cos_deg(double angle_deg) { return std::cos(radians_from_degrees(angle_deg)); }
-double tan_deg(double angle_deg) { return std::tan(radians_from_degrees(angle_deg)); }
-// The sine or cosine of a real angle, computed from other sines and cosines, can round just
-// past +-1 (a sun exactly opposite the zenith, say); it is brought back onto [-1, 1] so that
-// the angle comes out as the limit instead of NaN. NaN stays NaN.
-double unit_interval(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
-double asin_deg(double x) { return degrees_from_radians(std::asin(unit_interval(x))); }
-double acos_deg(double x) { return degrees_from_radians(std::acos(unit_interval(x))); }
-double atan2_deg(double y, double x) { return degrees_from_radians(std::atan2(y, x)); }
-
-// Sine and cosine of an angle below 0.057 degrees (1e-3 rad) by their series, exact to the
-// last bit there (the first dropped terms are below 1e-21 relative); libm beyond.
-sin_cos sin_cos_of_small_deg(double angle_deg) {
-    const double x = radians_from_degrees(angle_deg);
-    if (!(std::fabs(x) < 1e-3)) {
-        return {std::sin(x), std::cos(x)};
-    }
-    const double x2 = x * x;
-    return {x - x * x2 * (1.0 / 6.0 - x2 / 120.0), 1.0 - x2 * (0.5 - x2 / 24.0)};
-}
-
-// atan2(y, x) in degrees, with sine and cosine taken from y and x themselves (y / r, x / r,
-// r = sqrt(x^2 + y^2)) instead of two more libm calls; where x^2 + y^2 would lose precision
-// or overflow, from the angle.
-angle angle_of_components(double y, double x) {
-    const double angle_rad = std::atan2(y, x);
-    const double r2 = x * x + y * y;
-    if (r2 >= DBL_MIN && r2 <= DBL_MAX) {
-        const double r = std::sqrt(r2);
-        return {degrees_from_radians(angle_rad), {y / r, x / r}};
-    }
-    return {degrees_from_radians(angle_rad), {std::sin(angle_rad), std::cos(angle_rad)}};
-}
-
-// asin(s) in degrees, with its sine s and its cosine sqrt(1 - s^2) (never negative).
-angle angle_of_sine(double sine) {
-    const double s = unit_interval(sine);
-    return {asin_deg(s), {s, std::sqrt((1.0 - s) * (1.0 + s))}};
-}
-
-// ---------------------------------------------------------------------------------------
-// Range limits. All reduce with floor, as x - period * floor(x / period), so results are
-// in [0, period) except that a tiny negative input may round to exactly the period.
-
-// [0, period): x - period * floor(x / period), written as period * fraction of periods.
-double reduce_to_period(double x, double period) {
-    const double periods = x / period;
-    double limited = period * (periods - std::floor(periods));
-    if (limited < 0.0) {
-        limited += period;
-    }
-    return limited;
-}
-
-double limit_degrees(double angle_deg) { return reduce_to_period(angle_deg, 360.0); } // [0, 360)
-
-double limit_degrees180(double angle_deg) { // [0, 180)
-    return reduce_to_period(angle_deg, 180.0);
-}
-
-double limit_degrees180pm(double angle_deg) { // (-180, 180]
-    double limited = reduce_to_period(angle_deg, 360.0);
-    if (limited > 180.0) {
-        limited -= 360.0;
-    }
-    return limited;
-}
-
-double limit_zero2one(double fraction) { // [0, 1)
-    double limited = fraction - std::floor(fraction);
-    if (limited < 0.0) {
-        limited += 1.0;
-    }
-    return limited;
-}
 
 double limit_minutes(double minutes) { // one wrap by a day towards +/-20 minutes
     if (minutes < -20.0) {
@@ -140,100 +48,10 @@ double limit_minutes(double minutes) { // one wrap by a day towards +/-20 minute
     return minutes;
 }
 
-double day_fraction_to_local_hours(double day_fraction, double timezone_hours) {
-    return 24.0 * limit_zero2one(day_fraction + timezone_hours / 24.0);
-}
-
 // ((a x + b) x + c) x + d
 double third_order_polynomial(double a, double b, double c, double d, double x) {
     return ((a * x + b) * x + c) * x + d;
 }
-
-// ---------------------------------------------------------------------------------------
-// Input checks. Every double must also be a finite number: NaN would pass each range
-// comparison, and an infinite elevation gives finite but meaningless angles.
-
-bool outside(double value, double low, double high) {
-    return !std::isfinite(value) || value < low || value > high;
-}
-
-bool with_incidence(int function) { return function == SPA_ZA_INC || function == SPA_ALL; }
-
-} // namespace
-
-namespace {
-
-// The input checks of a record whose time inputs are `time`'s and whose site inputs are
-// `site`'s: every check reads the fields of one half only.
-int validate_halves(const spa_data &time, const spa_data &site) {
-    if (time.year < -2000 || time.year > 6000) {
-        return 1;
-    }
-    if (time.month < 1 || time.month > 12) {
-        return 2;
-    }
-    if (time.day < 1 || time.day > 31) {
-        return 3;
-    }
-    if (time.hour < 0 || time.hour > 24) {
-        return 4;
-    }
-    if (time.minute < 0 || time.minute > 59) {
-        return 5;
-    }
-    if (!std::isfinite(time.second) || time.second < 0.0 || time.second >= 60.0) {
-        return 6;
-    }
-    if (outside(site.pressure, 0.0, 5000.0)) {
-        return 12;
-    }
-    if (!std::isfinite(site.temperature) || site.temperature <= -273.0 ||
-        site.temperature > 6000.0) {
-        return 13;
-    }
-    if (!std::isfinite(time.delta_ut1) || time.delta_ut1 <= -1.0 || time.delta_ut1 >= 1.0) {
-        return 17;
-    }
-    if (time.hour == 24 && time.minute > 0) {
-        return 5;
-    }
-    if (time.hour == 24 && time.second > 0.0) {
-        return 6;
-    }
-    if (outside(time.delta_t, -8000.0, 8000.0)) {
-        return 7;
-    }
-    if (outside(time.timezone, -18.0, 18.0)) {
-        return 8;
-    }
-    if (outside(site.longitude, -180.0, 180.0)) {
-        return 9;
-    }
-    if (outside(site.latitude, -90.0, 90.0)) {
-        return 10;
-    }
-    if (outside(site.atmos_refract, -5.0, 5.0)) {
-        return 16;
-    }
-    if (!std::isfinite(site.elevation) || site.elevation < -6500000.0) {
-        return 11;
-    }
-    if (site.function == SPA_ZA_INC || site.function == SPA_ALL) {
-        if (outside(site.slope, -360.0, 360.0)) {
-            return 14;
-        }
-        if (outside(site.azm_rotation, -360.0, 360.0)) {
-            return 15;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-int validate_inputs(const spa_data &spa) { return validate_halves(spa, spa); }
-
-namespace {
 
 // ---------------------------------------------------------------------------------------
 // Time scales.
@@ -434,8 +252,6 @@ double topocentric_elevation_angle(const sin_cos &latitude, const sin_cos &delta
     return asin_deg(latitude.sin * delta_prime.sin + latitude.cos * delta_prime.cos * h_prime.cos);
 }
 
-constexpr double sun_radius = 0.26667; // degrees
-
 // (eq. 42) Delta e; pressure in millibars, temperature in deg C. Zero once the sun is below
 // the horizon by more than its radius plus the refraction at the horizon.
 double atmospheric_refraction_correction(double pressure_mbar, double temperature_c,
@@ -606,13 +422,6 @@ geocentric_sun geocentric_sun_position(double jd, double delta_t, periodic_sums_
 // ---------------------------------------------------------------------------------------
 // Steps 14-17 for the observer.
 
-struct topocentric_sun {
-    double h, xi;
-    double del_alpha, delta_prime, alpha_prime, h_prime;
-    double e0, del_e, e, zenith, azimuth_astro, azimuth;
-    double incidence; // with SPA_ZA_INC and SPA_ALL
-};
-
 // The site's inputs to the observer's steps, and what depends on the site alone (eqs. 34-36).
 struct observer_site {
     double longitude, pressure, temperature, atmos_refract;
@@ -692,7 +501,8 @@ topocentric_sun published_topocentric_sun_position(const observer_site &site,
 }
 
 // ---------------------------------------------------------------------------------------
-// Equation of time, sunrise, transit, sunset (report appendix A.1-A.2).
+// Equation of time (report appendix A.1), and the sun on the date that the sunrise, transit
+// and sunset take (rise_transit_set.cpp, appendix A.2).
 
 // (eq. A2) M, [0, 360)
 double sun_mean_longitude(double jme) {
@@ -708,107 +518,20 @@ double equation_of_time(double m, double alpha, double del_psi, const sin_cos &e
     return limit_minutes(4.0 * (m - 0.0057183 - alpha + del_psi * epsilon.cos));
 }
 
-// (eq. A3) m0, fraction of a day, not limited
-double approximate_sun_transit_time(double alpha_zero, double longitude, double nu) {
-    return (alpha_zero - longitude - nu) / 360.0;
-}
-
-constexpr double no_event = -99999.0;
-
-// (eq. A4) H0, [0, 180), or no_event when the sun stays above or below h0_prime all day
-double sun_hour_angle_at_rise_set(const sin_cos &latitude, double delta_zero, double h0_prime) {
-    const sin_cos delta_trig = sin_cos_deg(delta_zero);
-    const double argument =
-        (sin_deg(h0_prime) - latitude.sin * delta_trig.sin) / (latitude.cos * delta_trig.cos);
-    if (std::fabs(argument) > 1.0) {
-        return no_event;
-    }
-    return limit_degrees180(acos_deg(argument));
-}
-
-// (eqs. A9-A10) value at day fraction n, interpolated from the three values at 0 h TT of the
-// day before, the day and the day after; a day-to-day jump of 2 or more (the right ascension
-// passing 360) is folded into [0, 1).
-double interpolated_sun_position(const double value[3], double n) {
-    double a = value[1] - value[0];
-    double b = value[2] - value[1];
-    if (std::fabs(a) >= 2.0) {
-        a = limit_zero2one(a);
-    }
-    if (std::fabs(b) >= 2.0) {
-        b = limit_zero2one(b);
-    }
-    const double c = b - a;
-    return value[1] + n * (a + b + c * n) / 2.0;
-}
-
-// (eq. A12) h, sun altitude at the event
-double sun_altitude_at_event(const sin_cos &latitude, double delta_prime, double h_prime) {
-    const sin_cos delta_trig = sin_cos_deg(delta_prime);
-    return asin_deg(latitude.sin * delta_trig.sin +
-                    latitude.cos * delta_trig.cos * cos_deg(h_prime));
-}
-
-// (eqs. A14-A15) R or S, fraction of the UT day
-double sun_rise_or_set_time(double m, double h, double delta_prime, const sin_cos &latitude,
-                            double h_prime, double h0_prime) {
-    return m + (h - h0_prime) / (360.0 * cos_deg(delta_prime) * latitude.cos * sin_deg(h_prime));
-}
-
-struct rise_transit_set {
-    double srha, ssha, sta;
-    double suntransit, sunrise, sunset;
-};
-
-template <class Ops>
-rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitude,
-                                      periodic_sums_kernel kernel) {
+// The sun on the record's local calendar date, as the rise, transit and set take it.
+template <class Ops> sun_on_date sun_on_date_of(const spa_data &spa, periodic_sums_kernel kernel) {
+    sun_on_date date;
     // Sidereal time at 0 h UT of the local calendar date.
     const double jd_zero = julian_day(spa.year, spa.month, spa.day, 0, 0, 0.0, 0.0, 0.0);
-    const double nu = geocentric_sun_position<Ops>(jd_zero, spa.delta_t, kernel).nu;
+    date.nu = geocentric_sun_position<Ops>(jd_zero, spa.delta_t, kernel).nu;
 
     // Right ascension and declination at 0 h TT of the day before, the day, the day after.
-    double alpha[3];
-    double delta[3];
     for (int i = 0; i < 3; ++i) {
         const geocentric_sun sun = geocentric_sun_position<Ops>(jd_zero + (i - 1), 0.0, kernel);
-        alpha[i] = sun.alpha.deg;
-        delta[i] = sun.delta.deg;
+        date.alpha[i] = sun.alpha.deg;
+        date.delta[i] = sun.delta.deg;
     }
-
-    const double h0_prime = -(sun_radius + spa.atmos_refract);
-    const double m_transit = approximate_sun_transit_time(alpha[1], spa.longitude, nu);
-    const double h0 = sun_hour_angle_at_rise_set(latitude, delta[1], h0_prime);
-    if (h0 < 0.0) {
-        return {no_event, no_event, no_event, no_event, no_event, no_event};
-    }
-
-    // (eqs. A5-A7) day fractions of transit, rise, set, each in [0, 1)
-    double m[3] = {m_transit, m_transit - h0 / 360.0, m_transit + h0 / 360.0};
-    double h_prime[3];
-    double h[3];
-    double delta_prime[3];
-    for (int i = 0; i < 3; ++i) {
-        m[i] = limit_zero2one(m[i]);
-        const double nu_event = nu + 360.985647 * m[i]; // (eq. A8)
-        const double n = m[i] + spa.delta_t / 86400.0;  // (eq. A9 ff.)
-        const double alpha_prime = interpolated_sun_position(alpha, n);
-        delta_prime[i] = interpolated_sun_position(delta, n);
-        h_prime[i] = limit_degrees180pm(nu_event + spa.longitude - alpha_prime); // (eq. A11)
-        h[i] = sun_altitude_at_event(latitude, delta_prime[i], h_prime[i]);
-    }
-
-    const double transit = m[0] - h_prime[0] / 360.0; // (eq. A13)
-    const double rise =
-        sun_rise_or_set_time(m[1], h[1], delta_prime[1], latitude, h_prime[1], h0_prime);
-    const double set =
-        sun_rise_or_set_time(m[2], h[2], delta_prime[2], latitude, h_prime[2], h0_prime);
-    return {h_prime[1],
-            h_prime[2],
-            h[0],
-            day_fraction_to_local_hours(transit, spa.timezone),
-            day_fraction_to_local_hours(rise, spa.timezone),
-            day_fraction_to_local_hours(set, spa.timezone)};
+    return date;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -816,9 +539,7 @@ rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitu
 // gives the sums at the other instants rise, transit and set need.
 
 // The observer's steps of the shortcuts in one lane of observer_steps.h: the terms of the
-// instant and of the site, then the point's steps.
-using one_lane = vector_math::real_t<1>;
-
+// instant and of the site, then the point's steps (topocentric_sun.h).
 observer_steps::trig<1> one_lane_trig(const sin_cos &t) {
     return {one_lane{t.sin}, one_lane{t.cos}};
 }
@@ -835,26 +556,6 @@ observer_steps::site<1> site_terms_of(const observer_site &site, bool incidence,
         one_lane{site.longitude}, one_lane{site.pressure}, one_lane{site.temperature},
         one_lane{site.atmos_refract}, one_lane_trig(site.latitude), one_lane{site.position.x},
         one_lane{site.position.y}, one_lane{slope}, one_lane{azm_rotation}, incidence);
-}
-
-topocentric_sun shortcut_topocentric_sun_position(const observer_steps::instant<1> &sun,
-                                                  const observer_steps::site<1> &site,
-                                                  bool incidence) {
-    const observer_steps::results<1> out =
-        observer_steps::observe<1>(sun, site, {true, incidence, false});
-    return {out.h[0],
-            sun.xi[0],
-            out.del_alpha[0],
-            out.delta_prime[0],
-            out.alpha_prime[0],
-            out.h_prime[0],
-            out.e0[0],
-            out.del_e[0],
-            out.e[0],
-            out.zenith[0],
-            out.azimuth_astro[0],
-            out.azimuth[0],
-            out.incidence[0]};
 }
 
 template <class Ops>
@@ -932,7 +633,8 @@ void complete_record(spa_data *spa, const sum_arguments &at, const geocentric_su
     if (spa->function == SPA_ZA_RTS || spa->function == SPA_ALL) {
         spa->eot = equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi,
                                     sun.epsilon_trig);
-        const rise_transit_set rts = sun_rise_transit_set<Ops>(*spa, latitude, kernel);
+        const rise_transit_set rts =
+            sun_rise_transit_set(*spa, latitude, sun_on_date_of<Ops>(*spa, kernel));
         spa->srha = rts.srha;
         spa->ssha = rts.ssha;
         spa->sta = rts.sta;
@@ -967,16 +669,6 @@ template <class Ops> int calculate(spa_data *spa, periodic_sums_kernel kernel) {
 
 } // namespace
 
-// Inputs far outside the physical range, where the published procedure's own rounding is
-// amplified by many orders of magnitude, so that results depend on the last bit of every
-// intermediate: a temperature within a few degrees of absolute zero (the refraction factor
-// 283 / (273 + T) reaches 5e15 at the lowest accepted value), a refraction limit near the
-// pole of eq. 42's tangent at e0 = -5.11 degrees, an elevation far above the earth (the
-// parallax swamps the hour angle). No station on earth comes near these bounds.
-bool rounding_sensitive(const spa_data &spa) {
-    return spa.temperature < -100.0 || spa.atmos_refract > 2.0 || spa.elevation > 1.0e7;
-}
-
 sum_arguments record_sum_arguments(const spa_data &spa) {
     return sum_arguments_at(julian_day(spa.year, spa.month, spa.day, spa.hour, spa.minute,
                                        spa.second, spa.delta_ut1, spa.timezone),
@@ -1007,22 +699,6 @@ void fill_raw_lane(observer_block &block, int j, const observer_site &site, doub
     block.azm_rotation[j] = azm_rotation;
 }
 
-topocentric_sun lane_of(const observer_block &block, int j) {
-    return {block.h[j],
-            block.xi[j],
-            block.del_alpha[j],
-            block.delta_prime[j],
-            block.alpha_prime[j],
-            block.h_prime[j],
-            block.e0[j],
-            block.del_e[j],
-            block.e[j],
-            block.zenith[j],
-            block.azimuth_astro[j],
-            block.azimuth[j],
-            block.incidence[j]};
-}
-
 } // namespace
 
 void calculate_checked_block(vector_width width, spa_data *const records[],
@@ -1043,6 +719,23 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
         complete_record<shortcut_operations>(records[j], at[j], sun[j], site[j].latitude,
                                              lane_of(block, j), library_periodic_sums);
     }
+}
+
+void calculate_checked_instant(const spa_data &record, spa_instant *instant) {
+    const sum_arguments at = record_sum_arguments(record);
+    periodic_sums sums;
+    library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
+    const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
+    write_instant_fields(instant, at, sun);
+    instant->eot =
+        equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi, sun.epsilon_trig);
+    const observer_steps::instant<1> terms = instant_terms_of(for_observer(sun));
+    instant->sin_greenwich_hour_angle = terms.greenwich_hour_angle.sin[0];
+    instant->cos_greenwich_hour_angle = terms.greenwich_hour_angle.cos[0];
+    instant->sin_delta = terms.delta.sin[0];
+    instant->cos_delta = terms.delta.cos[0];
+    instant->xi = terms.xi[0];
+    instant->sin_xi = terms.sin_xi[0];
 }
 
 // (eq. 4)
@@ -1077,313 +770,6 @@ extern "C" int spa_calculate(spa_data *spa) {
         return calculate_textbook(spa);
     }
     return calculate<shortcut_operations>(spa, library_periodic_sums);
-}
-
-namespace qorv::libspa {
-namespace {
-
-// Inputs that pass every check, for checking the other half of a record alone: every check
-// reads the fields of one half only.
-const spa_data &valid_record() {
-    static const spa_data record = [] {
-        spa_data valid{};
-        valid.year = 2000;
-        valid.month = 1;
-        valid.day = 1;
-        valid.pressure = 1000.0;
-        valid.temperature = 10.0;
-        valid.function = SPA_ZA;
-        return valid;
-    }();
-    return record;
-}
-
-} // namespace
-} // namespace qorv::libspa
-
-extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instant) {
-    using namespace qorv::libspa;
-    instant->year = record->year;
-    instant->month = record->month;
-    instant->day = record->day;
-    instant->hour = record->hour;
-    instant->minute = record->minute;
-    instant->second = record->second;
-    instant->delta_ut1 = record->delta_ut1;
-    instant->delta_t = record->delta_t;
-    instant->timezone = record->timezone;
-    const int code = validate_halves(*record, valid_record());
-    if (code != 0) {
-        return code;
-    }
-    const sum_arguments at = record_sum_arguments(*record);
-    periodic_sums sums;
-    library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
-    const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
-    write_instant_fields(instant, at, sun);
-    instant->eot =
-        equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi, sun.epsilon_trig);
-    const observer_steps::instant<1> terms = instant_terms_of(for_observer(sun));
-    instant->sin_greenwich_hour_angle = terms.greenwich_hour_angle.sin[0];
-    instant->cos_greenwich_hour_angle = terms.greenwich_hour_angle.cos[0];
-    instant->sin_delta = terms.delta.sin[0];
-    instant->cos_delta = terms.delta.cos[0];
-    instant->xi = terms.xi[0];
-    instant->sin_xi = terms.sin_xi[0];
-    return 0;
-}
-
-namespace qorv::libspa {
-namespace {
-
-// The site's inputs of a record into its half, and spa_calculate's checks of them.
-int checked_site_inputs(const spa_data &record, spa_site &site) {
-    const bool incidence = with_incidence(record.function);
-    site.longitude = record.longitude;
-    site.latitude = record.latitude;
-    site.elevation = record.elevation;
-    site.pressure = record.pressure;
-    site.temperature = record.temperature;
-    site.atmos_refract = record.atmos_refract;
-    site.slope = incidence ? record.slope : 0.0;
-    site.azm_rotation = incidence ? record.azm_rotation : 0.0;
-    site.function = record.function;
-    return validate_halves(valid_record(), record);
-}
-
-void fill_site_lane(site_block &block, int j, const spa_site &site) {
-    block.latitude[j] = site.latitude;
-    block.elevation[j] = site.elevation;
-    block.longitude[j] = site.longitude;
-    block.pressure[j] = site.pressure;
-    block.temperature[j] = site.temperature;
-    block.slope[j] = site.slope;
-}
-
-// The terms of lane j into the checked site of a record; a site without incidence gets sin 0
-// and cos 1 for its slope whatever the block computed.
-void complete_site(spa_site &site, const spa_data &record, const site_block &block, int j) {
-    const bool incidence = with_incidence(site.function);
-    site.sin_latitude = block.sin_latitude[j];
-    site.cos_latitude = block.cos_latitude[j];
-    site.x = block.x[j];
-    site.y = block.y[j];
-    site.sin_longitude = block.sin_longitude[j];
-    site.cos_longitude = block.cos_longitude[j];
-    site.refraction_factor = block.refraction_factor[j];
-    site.sin_slope = incidence ? block.sin_slope[j] : 0.0;
-    site.cos_slope = incidence ? block.cos_slope[j] : 1.0;
-    site.published = rounding_sensitive(record) ? 1 : 0;
-}
-
-} // namespace
-
-void calculate_sites_with(vector_width width, const spa_data *records, spa_site *sites, int *codes,
-                          std::size_t count) {
-    site_block block;
-    std::size_t lane_site[record_block];
-    std::size_t next = 0;
-    while (next < count) {
-        int lanes = 0;
-        bool incidence = false;
-        for (; next < count && lanes < record_block; ++next) {
-            codes[next] = checked_site_inputs(records[next], sites[next]);
-            if (codes[next] != 0) {
-                continue;
-            }
-            fill_site_lane(block, lanes, sites[next]);
-            incidence = incidence || with_incidence(sites[next].function);
-            lane_site[lanes++] = next;
-        }
-        site_block_with(width, block, lanes, incidence);
-        for (int j = 0; j < lanes; ++j) {
-            complete_site(sites[lane_site[j]], records[lane_site[j]], block, j);
-        }
-    }
-}
-
-} // namespace qorv::libspa
-
-extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
-    int code = 0;
-    qorv::libspa::calculate_sites_with(qorv::libspa::vector_width::sse2, record, site, &code, 1);
-    return code;
-}
-
-extern "C" void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes,
-                                    size_t count) {
-    using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_sites_with(widest, records, sites, codes, count);
-}
-
-extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record) {
-    *record = spa_data{};
-    record->year = instant->year;
-    record->month = instant->month;
-    record->day = instant->day;
-    record->hour = instant->hour;
-    record->minute = instant->minute;
-    record->second = instant->second;
-    record->delta_ut1 = instant->delta_ut1;
-    record->delta_t = instant->delta_t;
-    record->timezone = instant->timezone;
-    record->longitude = site->longitude;
-    record->latitude = site->latitude;
-    record->elevation = site->elevation;
-    record->pressure = site->pressure;
-    record->temperature = site->temperature;
-    record->atmos_refract = site->atmos_refract;
-    record->slope = site->slope;
-    record->azm_rotation = site->azm_rotation;
-    record->function = site->function;
-}
-
-namespace qorv::libspa {
-namespace {
-
-// A point of a site of the published procedure: its record through calculate_textbook, as
-// spa_calculate does.
-spa_point published_point(const spa_instant &instant, const spa_site &site) {
-    spa_data record;
-    spa_record_of(&instant, &site, &record);
-    calculate_textbook(&record);
-    return {record.h,
-            record.xi,
-            record.del_alpha,
-            record.delta_prime,
-            record.alpha_prime,
-            record.h_prime,
-            record.e0,
-            record.del_e,
-            record.e,
-            record.zenith,
-            record.azimuth_astro,
-            record.azimuth,
-            record.incidence,
-            record.r,
-            spa_equation_of_time(&record)};
-}
-
-observer_steps::instant<1> instant_terms_of(const spa_instant &instant) {
-    return {
-        one_lane{instant.nu},
-        one_lane{instant.alpha},
-        {one_lane{instant.sin_greenwich_hour_angle}, one_lane{instant.cos_greenwich_hour_angle}},
-        {one_lane{instant.sin_delta}, one_lane{instant.cos_delta}},
-        one_lane{instant.xi},
-        one_lane{instant.sin_xi}};
-}
-
-observer_steps::site<1> site_terms_of(const spa_site &site) {
-    return {one_lane{site.longitude},
-            one_lane{site.atmos_refract},
-            one_lane{site.refraction_factor},
-            one_lane{site.azm_rotation},
-            {one_lane{site.sin_longitude}, one_lane{site.cos_longitude}},
-            {one_lane{site.sin_latitude}, one_lane{site.cos_latitude}},
-            {one_lane{site.sin_slope}, one_lane{site.cos_slope}},
-            one_lane{site.x},
-            one_lane{site.y}};
-}
-
-// Every lane of an observer block of terms: the instant's terms.
-void fill_instant_terms(observer_block &block, const spa_instant &instant) {
-    for (int j = 0; j < observer_block::n; ++j) {
-        block.nu[j] = instant.nu;
-        block.alpha[j] = instant.alpha;
-        block.sin_greenwich_hour_angle[j] = instant.sin_greenwich_hour_angle;
-        block.cos_greenwich_hour_angle[j] = instant.cos_greenwich_hour_angle;
-        block.sin_delta[j] = instant.sin_delta;
-        block.cos_delta[j] = instant.cos_delta;
-        block.xi[j] = instant.xi;
-        block.sin_xi[j] = instant.sin_xi;
-    }
-}
-
-// Lane j of an observer block of terms: a site's terms.
-void fill_site_terms(observer_block &block, int j, const spa_site &site) {
-    block.longitude[j] = site.longitude;
-    block.atmos_refract[j] = site.atmos_refract;
-    block.refraction_factor[j] = site.refraction_factor;
-    block.azm_rotation[j] = site.azm_rotation;
-    block.sin_longitude[j] = site.sin_longitude;
-    block.cos_longitude[j] = site.cos_longitude;
-    block.sin_latitude[j] = site.sin_latitude;
-    block.cos_latitude[j] = site.cos_latitude;
-    block.sin_slope[j] = site.sin_slope;
-    block.cos_slope[j] = site.cos_slope;
-    block.x[j] = site.x;
-    block.y[j] = site.y;
-}
-
-spa_point point_of(const topocentric_sun &top, const spa_instant &instant, const spa_site &site) {
-    return {top.h,
-            instant.xi,
-            top.del_alpha,
-            top.delta_prime,
-            top.alpha_prime,
-            top.h_prime,
-            top.e0,
-            top.del_e,
-            top.e,
-            top.zenith,
-            top.azimuth_astro,
-            top.azimuth,
-            with_incidence(site.function) ? top.incidence : 0.0,
-            instant.r,
-            instant.eot};
-}
-
-} // namespace
-} // namespace qorv::libspa
-
-extern "C" void spa_calculate_point(const spa_instant *instant, const spa_site *site,
-                                    spa_point *point) {
-    using namespace qorv::libspa;
-    if (site->published != 0) {
-        *point = published_point(*instant, *site);
-        return;
-    }
-    const topocentric_sun top = shortcut_topocentric_sun_position(
-        instant_terms_of(*instant), site_terms_of(*site), with_incidence(site->function));
-    *point = point_of(top, *instant, *site);
-}
-
-// The sites of the shortcuts a block of lanes at a time, the others one by one.
-void qorv::libspa::calculate_points_with(vector_width width, const spa_instant *instant,
-                                         const spa_site *sites, spa_point *points, size_t count,
-                                         int angles) {
-    observer_block block;
-    fill_instant_terms(block, *instant);
-    size_t lane_point[record_block];
-    size_t next = 0;
-    while (next < count) {
-        int lanes = 0;
-        bool incidence = false;
-        for (; next < count && lanes < record_block; ++next) {
-            const spa_site &site = sites[next];
-            if (site.published != 0) {
-                points[next] = published_point(*instant, site);
-                continue;
-            }
-            fill_site_terms(block, lanes, site);
-            incidence = incidence || with_incidence(site.function);
-            lane_point[lanes++] = next;
-        }
-        observer_block_with(width, block, lanes, {angles != 0, incidence, false});
-        for (int j = 0; j < lanes; ++j) {
-            const size_t i = lane_point[j];
-            points[i] = point_of(lane_of(block, j), *instant, sites[i]);
-        }
-    }
-}
-
-extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
-                                     spa_point *points, size_t count, int angles) {
-    using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_points_with(widest, instant, sites, points, count, angles);
 }
 
 // The cosine of epsilon is taken again from the stored epsilon: the same bits as the one the

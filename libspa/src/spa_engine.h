@@ -13,6 +13,9 @@ namespace qorv::libspa {
 // pi, for every conversion between degrees and radians in the library and its tests.
 inline constexpr double pi = 3.1415926535897932384626433832795028841971;
 
+// The sun's apparent radius in degrees: its upper limb meets the refraction's horizon.
+inline constexpr double sun_radius = 0.26667;
+
 // The two large sums of the algorithm at one instant.
 struct periodic_sums {
     // Raw sums of the thirteen earth periodic series, indexed by terms::series:
@@ -53,13 +56,8 @@ bool vector_width_available(vector_width width);
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums);
 
-// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) runs itself.
-
-// The input checks: 0, or the code spa_calculate returns.
-int validate_inputs(const spa_data &spa);
-
-// Inputs where spa_calculate gives calculate_textbook's result.
-bool rounding_sensitive(const spa_data &spa);
+// The steps of spa_calculate that spa_calculate_series (spa_series.cpp) and the halves
+// (spa_halves.cpp) run themselves; the input checks are input_checks.h's.
 
 // The arguments of the sums at a record's instant; its inputs must pass validate_inputs.
 sum_arguments record_sum_arguments(const spa_data &spa);
@@ -145,6 +143,10 @@ vector_width widest_vector_width();
 // library_periodic_sums of them; their observer's steps in vector lanes of the given width.
 void calculate_checked_block(vector_width width, spa_data *const records[],
                              const sum_arguments at[], const periodic_sums sums[], int count);
+
+// What spa_calculate_instant writes besides the time inputs, for a record whose time inputs
+// pass validate_instant_inputs: spa_calculate's steps of the instant.
+void calculate_checked_instant(const spa_data &record, spa_instant *instant);
 
 // spa_calculate_points with the observer blocks of the given width; spa_calculate_points
 // itself uses the widest the processor has.

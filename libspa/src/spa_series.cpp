@@ -2,6 +2,7 @@
 // block of records at a time (series_sums.cpp), the steps before and after them per record
 // with spa_calculate's own functions, so every record gets the bits spa_calculate gives it.
 #include "spa_series.h"
+#include "input_checks.h"
 #include "spa_engine.h"
 
 namespace qorv::libspa {

@@ -1,0 +1,283 @@
+// spa_calculate in halves: what depends on the instant alone (spa_calculate_instant), on the
+// site alone (spa_calculate_site, spa_calculate_sites, several sites in vector lanes), and the
+// observer's steps of a point from the two (spa_calculate_point, spa_calculate_points, several
+// points in vector lanes). Every half runs spa_calculate's own functions, so a point gets the
+// bits of its record.
+#include "spa_series.h"
+
+#include "input_checks.h"
+#include "observer_steps.h"
+#include "spa_engine.h"
+#include "topocentric_sun.h"
+
+extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instant) {
+    using namespace qorv::libspa;
+    instant->year = record->year;
+    instant->month = record->month;
+    instant->day = record->day;
+    instant->hour = record->hour;
+    instant->minute = record->minute;
+    instant->second = record->second;
+    instant->delta_ut1 = record->delta_ut1;
+    instant->delta_t = record->delta_t;
+    instant->timezone = record->timezone;
+    const int code = validate_instant_inputs(*record);
+    if (code != 0) {
+        return code;
+    }
+    calculate_checked_instant(*record, instant);
+    return 0;
+}
+
+namespace qorv::libspa {
+namespace {
+
+// The site's inputs of a record into its half, and spa_calculate's checks of them.
+int checked_site_inputs(const spa_data &record, spa_site &site) {
+    const bool incidence = with_incidence(record.function);
+    site.longitude = record.longitude;
+    site.latitude = record.latitude;
+    site.elevation = record.elevation;
+    site.pressure = record.pressure;
+    site.temperature = record.temperature;
+    site.atmos_refract = record.atmos_refract;
+    site.slope = incidence ? record.slope : 0.0;
+    site.azm_rotation = incidence ? record.azm_rotation : 0.0;
+    site.function = record.function;
+    return validate_site_inputs(record);
+}
+
+void fill_site_lane(site_block &block, int j, const spa_site &site) {
+    block.latitude[j] = site.latitude;
+    block.elevation[j] = site.elevation;
+    block.longitude[j] = site.longitude;
+    block.pressure[j] = site.pressure;
+    block.temperature[j] = site.temperature;
+    block.slope[j] = site.slope;
+}
+
+// The terms of lane j into the checked site of a record; a site without incidence gets sin 0
+// and cos 1 for its slope whatever the block computed.
+void complete_site(spa_site &site, const spa_data &record, const site_block &block, int j) {
+    const bool incidence = with_incidence(site.function);
+    site.sin_latitude = block.sin_latitude[j];
+    site.cos_latitude = block.cos_latitude[j];
+    site.x = block.x[j];
+    site.y = block.y[j];
+    site.sin_longitude = block.sin_longitude[j];
+    site.cos_longitude = block.cos_longitude[j];
+    site.refraction_factor = block.refraction_factor[j];
+    site.sin_slope = incidence ? block.sin_slope[j] : 0.0;
+    site.cos_slope = incidence ? block.cos_slope[j] : 1.0;
+    site.published = rounding_sensitive(record) ? 1 : 0;
+}
+
+} // namespace
+
+void calculate_sites_with(vector_width width, const spa_data *records, spa_site *sites, int *codes,
+                          std::size_t count) {
+    site_block block;
+    std::size_t lane_site[record_block];
+    std::size_t next = 0;
+    while (next < count) {
+        int lanes = 0;
+        bool incidence = false;
+        for (; next < count && lanes < record_block; ++next) {
+            codes[next] = checked_site_inputs(records[next], sites[next]);
+            if (codes[next] != 0) {
+                continue;
+            }
+            fill_site_lane(block, lanes, sites[next]);
+            incidence = incidence || with_incidence(sites[next].function);
+            lane_site[lanes++] = next;
+        }
+        site_block_with(width, block, lanes, incidence);
+        for (int j = 0; j < lanes; ++j) {
+            complete_site(sites[lane_site[j]], records[lane_site[j]], block, j);
+        }
+    }
+}
+
+} // namespace qorv::libspa
+
+extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
+    int code = 0;
+    qorv::libspa::calculate_sites_with(qorv::libspa::vector_width::sse2, record, site, &code, 1);
+    return code;
+}
+
+extern "C" void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes,
+                                    size_t count) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_sites_with(widest, records, sites, codes, count);
+}
+
+extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record) {
+    *record = spa_data{};
+    record->year = instant->year;
+    record->month = instant->month;
+    record->day = instant->day;
+    record->hour = instant->hour;
+    record->minute = instant->minute;
+    record->second = instant->second;
+    record->delta_ut1 = instant->delta_ut1;
+    record->delta_t = instant->delta_t;
+    record->timezone = instant->timezone;
+    record->longitude = site->longitude;
+    record->latitude = site->latitude;
+    record->elevation = site->elevation;
+    record->pressure = site->pressure;
+    record->temperature = site->temperature;
+    record->atmos_refract = site->atmos_refract;
+    record->slope = site->slope;
+    record->azm_rotation = site->azm_rotation;
+    record->function = site->function;
+}
+
+namespace qorv::libspa {
+namespace {
+
+// A point of a site of the published procedure: its record through calculate_textbook, as
+// spa_calculate does.
+spa_point published_point(const spa_instant &instant, const spa_site &site) {
+    spa_data record;
+    spa_record_of(&instant, &site, &record);
+    calculate_textbook(&record);
+    return {record.h,
+            record.xi,
+            record.del_alpha,
+            record.delta_prime,
+            record.alpha_prime,
+            record.h_prime,
+            record.e0,
+            record.del_e,
+            record.e,
+            record.zenith,
+            record.azimuth_astro,
+            record.azimuth,
+            record.incidence,
+            record.r,
+            spa_equation_of_time(&record)};
+}
+
+observer_steps::instant<1> instant_terms_of(const spa_instant &instant) {
+    return {
+        one_lane{instant.nu},
+        one_lane{instant.alpha},
+        {one_lane{instant.sin_greenwich_hour_angle}, one_lane{instant.cos_greenwich_hour_angle}},
+        {one_lane{instant.sin_delta}, one_lane{instant.cos_delta}},
+        one_lane{instant.xi},
+        one_lane{instant.sin_xi}};
+}
+
+observer_steps::site<1> site_terms_of(const spa_site &site) {
+    return {one_lane{site.longitude},
+            one_lane{site.atmos_refract},
+            one_lane{site.refraction_factor},
+            one_lane{site.azm_rotation},
+            {one_lane{site.sin_longitude}, one_lane{site.cos_longitude}},
+            {one_lane{site.sin_latitude}, one_lane{site.cos_latitude}},
+            {one_lane{site.sin_slope}, one_lane{site.cos_slope}},
+            one_lane{site.x},
+            one_lane{site.y}};
+}
+
+// Every lane of an observer block of terms: the instant's terms.
+void fill_instant_terms(observer_block &block, const spa_instant &instant) {
+    for (int j = 0; j < observer_block::n; ++j) {
+        block.nu[j] = instant.nu;
+        block.alpha[j] = instant.alpha;
+        block.sin_greenwich_hour_angle[j] = instant.sin_greenwich_hour_angle;
+        block.cos_greenwich_hour_angle[j] = instant.cos_greenwich_hour_angle;
+        block.sin_delta[j] = instant.sin_delta;
+        block.cos_delta[j] = instant.cos_delta;
+        block.xi[j] = instant.xi;
+        block.sin_xi[j] = instant.sin_xi;
+    }
+}
+
+// Lane j of an observer block of terms: a site's terms.
+void fill_site_terms(observer_block &block, int j, const spa_site &site) {
+    block.longitude[j] = site.longitude;
+    block.atmos_refract[j] = site.atmos_refract;
+    block.refraction_factor[j] = site.refraction_factor;
+    block.azm_rotation[j] = site.azm_rotation;
+    block.sin_longitude[j] = site.sin_longitude;
+    block.cos_longitude[j] = site.cos_longitude;
+    block.sin_latitude[j] = site.sin_latitude;
+    block.cos_latitude[j] = site.cos_latitude;
+    block.sin_slope[j] = site.sin_slope;
+    block.cos_slope[j] = site.cos_slope;
+    block.x[j] = site.x;
+    block.y[j] = site.y;
+}
+
+spa_point point_of(const topocentric_sun &top, const spa_instant &instant, const spa_site &site) {
+    return {top.h,
+            instant.xi,
+            top.del_alpha,
+            top.delta_prime,
+            top.alpha_prime,
+            top.h_prime,
+            top.e0,
+            top.del_e,
+            top.e,
+            top.zenith,
+            top.azimuth_astro,
+            top.azimuth,
+            with_incidence(site.function) ? top.incidence : 0.0,
+            instant.r,
+            instant.eot};
+}
+
+} // namespace
+} // namespace qorv::libspa
+
+extern "C" void spa_calculate_point(const spa_instant *instant, const spa_site *site,
+                                    spa_point *point) {
+    using namespace qorv::libspa;
+    if (site->published != 0) {
+        *point = published_point(*instant, *site);
+        return;
+    }
+    const topocentric_sun top = shortcut_topocentric_sun_position(
+        instant_terms_of(*instant), site_terms_of(*site), with_incidence(site->function));
+    *point = point_of(top, *instant, *site);
+}
+
+// The sites of the shortcuts a block of lanes at a time, the others one by one.
+void qorv::libspa::calculate_points_with(vector_width width, const spa_instant *instant,
+                                         const spa_site *sites, spa_point *points, size_t count,
+                                         int angles) {
+    observer_block block;
+    fill_instant_terms(block, *instant);
+    size_t lane_point[record_block];
+    size_t next = 0;
+    while (next < count) {
+        int lanes = 0;
+        bool incidence = false;
+        for (; next < count && lanes < record_block; ++next) {
+            const spa_site &site = sites[next];
+            if (site.published != 0) {
+                points[next] = published_point(*instant, site);
+                continue;
+            }
+            fill_site_terms(block, lanes, site);
+            incidence = incidence || with_incidence(site.function);
+            lane_point[lanes++] = next;
+        }
+        observer_block_with(width, block, lanes, {angles != 0, incidence, false});
+        for (int j = 0; j < lanes; ++j) {
+            const size_t i = lane_point[j];
+            points[i] = point_of(lane_of(block, j), *instant, sites[i]);
+        }
+    }
+}
+
+extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
+                                     spa_point *points, size_t count, int angles) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_points_with(widest, instant, sites, points, count, angles);
+}
