@@ -12,6 +12,7 @@ import sys
 from typing import Any, Optional, Protocol, Sequence, Union
 
 from qorv import _series
+from qorv._arrays import as_array
 from qorv._results import SunEvents, SunPosition, SunRiseTransitSet, result
 from qorv._series import Column
 
@@ -131,7 +132,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     """
     return result(SunPosition, _series.sun_position(
         times, latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
-        atmos_refract, slope, azm_rotation, columns, threads))
+        atmos_refract, slope, azm_rotation, columns, threads), given=times)
 
 
 def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
@@ -216,7 +217,8 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     """
     return result(SunPosition, _series.sun_position_grid(
         times, latitude, longitude, elevation, pressure, temperature, atmos_refract, slope,
-        azm_rotation, delta_ut1, delta_t, columns, threads))
+        azm_rotation, delta_ut1, delta_t, columns, threads), given=times,
+        sites=(latitude, longitude))
 
 
 def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
@@ -295,7 +297,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     """
     return result(SunRiseTransitSet, _series.sun_rise_transit_set(
         dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
-        delta_t, atmos_refract, threads))
+        delta_t, atmos_refract, threads), given=dates, zone=timezone)
 
 
 def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone: Zone = 0.0,
@@ -394,7 +396,7 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
     """
     return result(SunEvents, _series.sun_events(
         dates, latitude, longitude, timezone, elevation, pressure, temperature, delta_ut1,
-        delta_t, atmos_refract, horizon, threads))
+        delta_t, atmos_refract, horizon, threads), given=dates, zone=timezone)
 
 
 def estimate_delta_t(times: Instants) -> Column:
@@ -434,4 +436,4 @@ def estimate_delta_t(times: Instants) -> Column:
     >>> round(qorv.estimate_delta_t([new_year])[0], 2)
     63.87
     """
-    return _series.estimate_delta_t(times)
+    return as_array(_series.estimate_delta_t(times))
