@@ -3,9 +3,10 @@ its events in local days (sunrise, sunset, the twilights, solar noon), and SPA's
 transit and sunset, for many points at once, on every core.
 
 Every function takes flat columns (one number for every point, or one element per point) and
-returns ``qorv.Column`` objects: sequences of floats that share their memory through the
-buffer protocol (``numpy.asarray`` without a copy). The same exact SPA as
-``_qorv.SPACalculator``.
+returns columns: numpy arrays where numpy can be imported (views of qorv's own memory, no
+copy; numpy is imported at the first result, not with qorv), else ``qorv.Column`` objects,
+sequences of floats that share their memory through the buffer protocol. The same exact SPA
+as ``_qorv.SPACalculator``.
 """
 import datetime
 import sys
@@ -89,14 +90,15 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     Returns
     -------
     SunPosition
-        One element per point of``qorv.Column`` objects, None where not asked for: ``zenith`` (topocentric,
+        One element per point of columns (numpy arrays, or ``qorv.Column`` without numpy),
+        None where not asked for: ``zenith`` (topocentric,
         with refraction, degrees), ``azimuth`` (eastward from north, [0, 360), degrees),
         ``julian_day`` (UT1), ``geometric_zenith`` (without refraction, degrees),
         ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a surface),
         ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric, degrees; the
         last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius vector,
-        AU). ``to_pandas()`` gives them as a DataFrame indexed by
-        the times (tz-aware UTC).
+        AU). ``to_pandas()`` gives them as a DataFrame indexed by the times (the caller's
+        own DatetimeIndex when they came as one, else tz-aware UTC).
 
     Raises
     ------
@@ -181,13 +183,14 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     -------
     SunPosition
         The columns of `sun_position`, each of shape (T, S), row-major (one row per instant):
-        ``qorv.Column`` objects, None where not asked for: ``zenith`` (topocentric,
+        numpy arrays (or ``qorv.Column``), None where not asked for: ``zenith`` (topocentric,
         with refraction, degrees), ``azimuth`` (eastward from north, [0, 360), degrees),
         ``julian_day`` (UT1), ``geometric_zenith`` (without refraction, degrees),
         ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a surface),
         ``declination``, ``right_ascension`` and ``hour_angle`` (topocentric, degrees; the
         last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius vector,
-        AU). ``to_pandas()`` gives them as a DataFrame indexed by (time, site).
+        AU). ``to_pandas()`` gives them as a DataFrame indexed by (time, site), ``to_xarray()``
+        as an xarray Dataset of dims (time, site) with the sites' latitude and longitude.
 
     Raises
     ------
@@ -263,8 +266,9 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
         ``timezone``, fractional hours in [0, 24)), ``sunrise_utc``, ``transit_utc`` and
         ``sunset_utc`` (the same as seconds since 1970-01-01 UTC), all six NaN on a polar
         day, ``equation_of_time`` at local midnight (minutes), and ``polar`` (+1 sun up all
-        day, -1 down all day, 0 otherwise; format 'b'), as ``qorv.Column`` objects;
-        ``to_pandas()`` gives them as a DataFrame indexed by date.
+        day, -1 down all day, 0 otherwise; format 'b'), as numpy arrays (or ``qorv.Column``);
+        ``to_pandas()`` gives them as a DataFrame indexed by date, the ``_utc`` instants as
+        Timestamps at ``timezone``.
 
     Raises
     ------
@@ -351,7 +355,8 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
         at solar_noon, with refraction, degrees), ``day_length`` (seconds of the local day
         with the centre above ``horizon``: the whole local day on a polar day) and ``polar``
         (+1 above ``horizon`` all local day, -1 below, 0 otherwise; format 'b'), as
-        ``qorv.Column`` objects; ``to_pandas()`` gives them as a DataFrame indexed by date.
+        numpy arrays (or ``qorv.Column``); ``to_pandas()`` gives them as a DataFrame indexed
+        by date, the instants as Timestamps in the zone, NaT where there is no event.
 
     Raises
     ------
@@ -409,7 +414,7 @@ def estimate_delta_t(times: Instants) -> Column:
 
     Returns
     -------
-    qorv.Column
+    numpy.ndarray, or qorv.Column without numpy
         Delta T in seconds, one element per instant; NaN where the time is not finite.
 
     Raises
