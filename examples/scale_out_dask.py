@@ -76,13 +76,13 @@ def with_sun(frame):
     parallelism."""
     seconds = ((frame["time"] - EPOCH) / pandas.Timedelta("1s")).to_numpy()
     sun = qorv.sun_position(seconds, frame["lat"].to_numpy(), frame["lon"].to_numpy(), threads=1)
-    return frame.assign(zenith=numpy.asarray(sun.zenith), azimuth=numpy.asarray(sun.azimuth))
+    return frame.assign(zenith=sun.zenith, azimuth=sun.azimuth)  # numpy arrays, no copy
 
 
 def zenith_rows(times, latitude, longitude):
     """The grid's rows of a block of instants, at every site, on one thread."""
-    grid = qorv.sun_position_grid(times, latitude, longitude, columns=("zenith",), threads=1)
-    return numpy.asarray(grid.zenith)
+    return qorv.sun_position_grid(times, latitude, longitude, columns=("zenith",),
+                                  threads=1).zenith
 
 
 def main(argv=None):

@@ -151,22 +151,28 @@ bool index_of(PyObject *key, Py_ssize_t length, Py_ssize_t &at) {
     return true;
 }
 
-// column[i], column[i, j] (2-D), column[a:b:c] (rows, copied).
-PyObject *column_subscript(PyObject *self, PyObject *key) {
-    auto *column = reinterpret_cast<column_object *>(self);
+// What a key names: rows first, first + step, ... (count of them) of a slice; the row first of
+// an integer; or, for a pair of integers on a 2-D column, the element first (row-major).
+struct place {
+    enum { rows, row, element } kind;
+    Py_ssize_t first;
+    Py_ssize_t step;
+    Py_ssize_t count;
+};
+
+bool place_of(const column_object *column, PyObject *key, place &where) {
+    where = {place::row, 0, 1, 1};
     if (PySlice_Check(key)) {
-        Py_ssize_t start = 0;
         Py_ssize_t stop = 0;
-        Py_ssize_t step = 0;
-        if (PySlice_Unpack(key, &start, &stop, &step) != 0) {
-            return nullptr;
+        if (PySlice_Unpack(key, &where.first, &stop, &where.step) != 0) {
+            return false;
         }
-        const Py_ssize_t count = PySlice_AdjustIndices(column->shape[0], &start, &stop, step);
-        return copy_rows(column, start, step, count, false);
+        where.kind = place::rows;
+        where.count = PySlice_AdjustIndices(column->shape[0], &where.first, &stop, where.step);
+        return true;
     }
     if (PyIndex_Check(key)) {
-        Py_ssize_t row = 0;
-        return index_of(key, column->shape[0], row) ? column_item(self, row) : nullptr;
+        return index_of(key, column->shape[0], where.first);
     }
     if (column->ndim == 2 && PyTuple_Check(key) && PyTuple_GET_SIZE(key) == 2 &&
         PyIndex_Check(PyTuple_GET_ITEM(key, 0)) && PyIndex_Check(PyTuple_GET_ITEM(key, 1))) {
@@ -174,13 +180,33 @@ PyObject *column_subscript(PyObject *self, PyObject *key) {
         Py_ssize_t at = 0;
         if (!index_of(PyTuple_GET_ITEM(key, 0), column->shape[0], row) ||
             !index_of(PyTuple_GET_ITEM(key, 1), column->shape[1], at)) {
-            return nullptr;
+            return false;
         }
-        return item_at(column, row * column->shape[1] + at);
+        where.kind = place::element;
+        where.first = row * column->shape[1] + at;
+        return true;
     }
     PyErr_Format(PyExc_TypeError, "Column indices must be integers or slices%s, not %s",
                  column->ndim == 2 ? " or pairs of integers" : "", Py_TYPE(key)->tp_name);
-    return nullptr;
+    return false;
+}
+
+// column[i], column[i, j] (2-D), column[a:b:c] (rows, copied).
+PyObject *column_subscript(PyObject *self, PyObject *key) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    place where{};
+    if (!place_of(column, key, where)) {
+        return nullptr;
+    }
+    switch (where.kind) {
+    case place::rows:
+        return copy_rows(column, where.first, where.step, where.count, false);
+    case place::row:
+        return column_item(self, where.first);
+    case place::element:
+        break;
+    }
+    return item_at(column, where.first);
 }
 
 PyObject *column_tolist(PyObject *self, PyObject *) {
@@ -268,13 +294,174 @@ PyObject *column_richcompare(PyObject *self, PyObject *other, int op) {
     return PyBool_FromLong((op == Py_EQ) == equal ? 1 : 0);
 }
 
+// repr() shows the values as array.array's does; a column of more elements than this shows the
+// first and last few of each dimension, as numpy does, so that printing a year of minutes
+// stays a line.
+constexpr Py_ssize_t repr_whole_up_to = 1000;
+constexpr Py_ssize_t repr_ends = 3;
+
+// Appends text to pieces (a list of str); false with an exception set.
+bool append_text(PyObject *pieces, PyObject *text) {
+    const bool appended = text != nullptr && PyList_Append(pieces, text) == 0;
+    Py_XDECREF(text);
+    return appended;
+}
+
+bool append_text(PyObject *pieces, const char *text) {
+    return append_text(pieces, PyUnicode_FromString(text));
+}
+
+// "[item 0, item 1, ...]", with the middle items left out when summarised.
+template <class AppendItem>
+bool append_list(PyObject *pieces, Py_ssize_t count, bool summarised, AppendItem append_item) {
+    if (!append_text(pieces, "[")) {
+        return false;
+    }
+    for (Py_ssize_t k = 0; k < count; ++k) {
+        if (summarised && count > 2 * repr_ends && k == repr_ends) {
+            if (!append_text(pieces, ", ...")) {
+                return false;
+            }
+            k = count - repr_ends;
+        }
+        if ((k > 0 && !append_text(pieces, ", ")) || !append_item(k)) {
+            return false;
+        }
+    }
+    return append_text(pieces, "]");
+}
+
 PyObject *column_repr(PyObject *self) {
     auto *column = reinterpret_cast<column_object *>(self);
-    return column->ndim == 2
-               ? PyUnicode_FromFormat("Column('%s', shape=(%zd, %zd))", format_of(column),
-                                      column->shape[0], column->shape[1])
-               : PyUnicode_FromFormat("Column('%s', shape=(%zd,))", format_of(column),
-                                      column->shape[0]);
+    const bool summarised = size_of(column) > repr_whole_up_to;
+    PyObject *pieces = PyList_New(0);
+    if (pieces == nullptr) {
+        return nullptr;
+    }
+    const auto append_element = [&](Py_ssize_t i) {
+        PyObject *item = item_at(column, i);
+        const bool appended = item != nullptr && append_text(pieces, PyObject_Repr(item));
+        Py_XDECREF(item);
+        return appended;
+    };
+    const auto append_row = [&](Py_ssize_t row) {
+        return append_list(pieces, column->shape[1], summarised, [&](Py_ssize_t at) {
+            return append_element(row * column->shape[1] + at);
+        });
+    };
+    bool done =
+        append_text(pieces, PyUnicode_FromFormat("Column('%s', ", format_of(column))) &&
+        (column->ndim == 1 ? append_list(pieces, column->shape[0], summarised, append_element)
+                           : append_list(pieces, column->shape[0], summarised, append_row));
+    // The shape where the values do not show it.
+    if (done && (summarised || (column->ndim == 2 && column->shape[0] == 0))) {
+        PyObject *shape = shape_tuple(column);
+        done = shape != nullptr && append_text(pieces, PyUnicode_FromFormat(", shape=%R", shape));
+        Py_XDECREF(shape);
+    }
+    done = done && append_text(pieces, ")");
+    PyObject *text = nullptr;
+    if (done) {
+        PyObject *empty = PyUnicode_FromString("");
+        text = empty == nullptr ? nullptr : PyUnicode_Join(empty, pieces);
+        Py_XDECREF(empty);
+    }
+    Py_DECREF(pieces);
+    return text;
+}
+
+// Reads one element of the column's format from value into out; false with an exception set.
+bool read_element(const column_object *column, PyObject *value, char *out) {
+    if (column->itemsize == 8) {
+        const double number = PyFloat_AsDouble(value);
+        if (number == -1.0 && PyErr_Occurred()) {
+            return false;
+        }
+        std::memcpy(out, &number, sizeof number);
+        return true;
+    }
+    const long number = PyLong_AsLong(value);
+    if (number == -1 && PyErr_Occurred()) {
+        return false;
+    }
+    if (number < INT8_MIN || number > INT8_MAX) {
+        PyErr_Format(PyExc_OverflowError,
+                     "a Column of format 'b' holds integers from -128 to 127, not %ld", number);
+        return false;
+    }
+    *out = static_cast<char>(static_cast<std::int8_t>(number));
+    return true;
+}
+
+// Reads value as nested sequences of shape[0] x ... x shape[depth - 1] elements (a number when
+// depth is 0) into out, row-major.
+bool read_values(const column_object *column, PyObject *value, const Py_ssize_t *shape, int depth,
+                 char *out) {
+    if (depth == 0) {
+        return read_element(column, value, out);
+    }
+    if (Py_TYPE(value)->tp_iter == nullptr && !PySequence_Check(value)) {
+        PyErr_Format(PyExc_TypeError,
+                     "Column assignment: a sequence of %zd values expected, "
+                     "not %.200s",
+                     shape[0], Py_TYPE(value)->tp_name);
+        return false;
+    }
+    // A list of our own: nothing an element's __float__ does can change it under the loop.
+    PyObject *items = PySequence_List(value);
+    if (items == nullptr) {
+        return false;
+    }
+    bool read = PyList_GET_SIZE(items) == shape[0];
+    if (!read) {
+        PyErr_Format(PyExc_ValueError, "Column assignment: %zd values expected, not %zd", shape[0],
+                     PyList_GET_SIZE(items));
+    }
+    Py_ssize_t stride = column->itemsize;
+    for (int d = 1; d < depth; ++d) {
+        stride *= shape[d];
+    }
+    for (Py_ssize_t k = 0; read && k < shape[0]; ++k) {
+        read =
+            read_values(column, PyList_GET_ITEM(items, k), shape + 1, depth - 1, out + k * stride);
+    }
+    Py_DECREF(items);
+    return read;
+}
+
+// column[i] = x, column[i] = row (2-D), column[i, j] = x (2-D), column[a:b:c] = values or
+// rows. Every value is read before any is written, so a failed assignment changes nothing.
+int column_ass_subscript(PyObject *self, PyObject *key, PyObject *value) {
+    auto *column = reinterpret_cast<column_object *>(self);
+    if (value == nullptr) {
+        PyErr_SetString(PyExc_TypeError,
+                        "a Column's elements cannot be deleted: its size is fixed");
+        return -1;
+    }
+    place where{};
+    if (!place_of(column, key, where)) {
+        return -1;
+    }
+    // The value's shape: rows of elements for a slice, the elements of a row, or a number.
+    const Py_ssize_t value_shape[2] = {where.count, column->shape[1]};
+    const int rows_depth = where.kind == place::rows ? 1 : 0;
+    const int depth = where.kind == place::element ? 0 : rows_depth + column->ndim - 1;
+    const Py_ssize_t *shape = rows_depth == 1 ? value_shape : value_shape + 1;
+    // Written in units of a row, or of one element.
+    const Py_ssize_t unit = where.kind == place::element ? column->itemsize : row_bytes(column);
+    char *read =
+        static_cast<char *>(PyMem_Malloc(static_cast<std::size_t>(where.count * unit) + 1));
+    if (read == nullptr) {
+        PyErr_NoMemory();
+        return -1;
+    }
+    const bool ok = read_values(column, value, shape, depth, read);
+    for (Py_ssize_t k = 0; ok && k < where.count; ++k) {
+        std::memcpy(static_cast<char *>(column->data) + (where.first + k * where.step) * unit,
+                    read + k * unit, static_cast<std::size_t>(unit));
+    }
+    PyMem_Free(read);
+    return ok ? 0 : -1;
 }
 
 // Column(format, shape, data): a column of the given shape with a copy of data's bytes.
@@ -358,6 +545,7 @@ PyType_Slot column_slots[] = {
     {Py_sq_item, reinterpret_cast<void *>(column_item)},
     {Py_mp_length, reinterpret_cast<void *>(column_length)},
     {Py_mp_subscript, reinterpret_cast<void *>(column_subscript)},
+    {Py_mp_ass_subscript, reinterpret_cast<void *>(column_ass_subscript)},
     {Py_bf_getbuffer, reinterpret_cast<void *>(column_getbuffer)},
     {0, nullptr}};
 

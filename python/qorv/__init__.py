@@ -3,15 +3,17 @@ its events in local days (sunrise, sunset, the twilights, solar noon), and SPA's
 transit and sunset, for many points at once, on every core.
 
 Every function takes flat columns (one number for every point, or one element per point) and
-returns ``qorv.Column`` objects: sequences of floats that share their memory through the
-buffer protocol (``numpy.asarray`` without a copy). The same exact SPA as
-``_qorv.SPACalculator``.
+returns columns: numpy arrays where numpy can be imported (views of qorv's own memory, no
+copy; numpy is imported at the first result, not with qorv), else ``qorv.Column`` objects,
+sequences of floats that share their memory through the buffer protocol. The same exact SPA
+as ``_qorv.SPACalculator``.
 """
 import datetime
 import sys
 from typing import Any, Callable, Optional, Protocol, Sequence, TypeVar, Union
 
 from qorv import _series
+from qorv._arrays import as_array
 from qorv._results import SunEvents, SunPosition, SunRiseTransitSet, result
 from qorv._series import Column
 
@@ -61,7 +63,8 @@ _PARAGRAPHS = dict(
     threads="""threads : int or None, default None
         Threads to compute on, the calling one included; None uses every core the process
         may run on. The results are the same bits whatever the number.""",
-    position_columns="""``qorv.Column`` objects, None where not asked for:
+    position_columns="""numpy arrays (or ``qorv.Column`` objects without numpy), None where not
+        asked for:
         ``zenith`` (topocentric, with refraction, degrees), ``azimuth`` (eastward from north,
         [0, 360), degrees), ``julian_day`` (UT1), ``geometric_zenith`` (without refraction,
         degrees), ``equation_of_time`` (minutes), ``incidence`` (degrees; None without a
@@ -117,7 +120,8 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     -------
     SunPosition
         One element per point of {position_columns}
-        ``to_pandas()`` gives them as a DataFrame indexed by the times (tz-aware UTC).
+        ``to_pandas()`` gives them as a DataFrame indexed by the times (the caller's own
+        DatetimeIndex when they came as one, else tz-aware UTC).
 
     Raises
     ------
@@ -153,7 +157,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
         times=times, latitude=latitude, longitude=longitude, elevation=elevation,
         pressure=pressure, temperature=temperature, delta_ut1=delta_ut1, delta_t=delta_t,
         atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation, columns=columns,
-        threads=threads, grid=False))
+        threads=threads, grid=False), given=times)
 
 
 @_documented
@@ -196,7 +200,9 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
     -------
     SunPosition
         The columns of `sun_position`, each of shape (T, S), row-major (one row per instant):
-        {position_columns} ``to_pandas()`` gives them as a DataFrame indexed by (time, site).
+        {position_columns} ``to_pandas()`` gives them as a DataFrame indexed by (time, site),
+        ``to_xarray()`` as an xarray Dataset of dims (time, site) with the sites' latitude and
+        longitude.
 
     Raises
     ------
@@ -228,7 +234,8 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
         times=times, latitude=latitude, longitude=longitude, elevation=elevation,
         pressure=pressure, temperature=temperature, atmos_refract=atmos_refract, slope=slope,
         azm_rotation=azm_rotation, delta_ut1=delta_ut1, delta_t=delta_t, columns=columns,
-        threads=threads, grid=True))
+        threads=threads, grid=True), given=times,
+        sites=(latitude, longitude))
 
 
 @_documented
@@ -265,8 +272,9 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
         ``timezone``, fractional hours in [0, 24)), ``sunrise_utc``, ``transit_utc`` and
         ``sunset_utc`` (the same as seconds since 1970-01-01 UTC), all six NaN on a polar
         day, ``equation_of_time`` at local midnight (minutes), and ``polar`` (+1 sun up all
-        day, -1 down all day, 0 otherwise; format 'b'), as ``qorv.Column`` objects;
-        ``to_pandas()`` gives them as a DataFrame indexed by date.
+        day, -1 down all day, 0 otherwise; format 'b'), as numpy arrays (or ``qorv.Column``);
+        ``to_pandas()`` gives them as a DataFrame indexed by date, the ``_utc`` instants as
+        Timestamps at ``timezone``.
 
     Raises
     ------
@@ -297,7 +305,8 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     return result(SunRiseTransitSet, _series.sun_rise_transit_set(
         dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
         elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
-        delta_t=delta_t, atmos_refract=atmos_refract, threads=threads))
+        delta_t=delta_t, atmos_refract=atmos_refract, threads=threads),
+        given=dates, zone=timezone)
 
 
 @_documented
@@ -343,7 +352,8 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
         at solar_noon, with refraction, degrees), ``day_length`` (seconds of the local day
         with the centre above ``horizon``: the whole local day on a polar day) and ``polar``
         (+1 above ``horizon`` all local day, -1 below, 0 otherwise; format 'b'), as
-        ``qorv.Column`` objects; ``to_pandas()`` gives them as a DataFrame indexed by date.
+        numpy arrays (or ``qorv.Column``); ``to_pandas()`` gives them as a DataFrame indexed
+        by date, the instants as Timestamps in the zone, NaT where there is no event.
 
     Raises
     ------
@@ -386,7 +396,8 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
     return result(SunEvents, _series.sun_events(
         dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
         elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
-        delta_t=delta_t, atmos_refract=atmos_refract, horizon=horizon, threads=threads))
+        delta_t=delta_t, atmos_refract=atmos_refract, horizon=horizon, threads=threads),
+        given=dates, zone=timezone)
 
 
 def estimate_delta_t(times: Instants) -> Column:
@@ -399,7 +410,7 @@ def estimate_delta_t(times: Instants) -> Column:
 
     Returns
     -------
-    qorv.Column
+    numpy.ndarray, or qorv.Column without numpy
         Delta T in seconds, one element per instant; NaN where the time is not finite.
 
     Raises
@@ -426,4 +437,4 @@ def estimate_delta_t(times: Instants) -> Column:
     >>> round(qorv.estimate_delta_t([new_year])[0], 2)
     63.87
     """
-    return _series.estimate_delta_t(times=times)
+    return as_array(_series.estimate_delta_t(times=times))

@@ -1,8 +1,10 @@
-"""The results of the qorv functions: NamedTuples of qorv.Column, one per quantity, with
-to_pandas() (qorv._frames)."""
+"""The results of the qorv functions: NamedTuples of columns, one per quantity (numpy arrays,
+or qorv.Column without numpy: qorv._arrays), with to_pandas() (qorv._frames)."""
+import sys
 from typing import Any, NamedTuple, Optional, Tuple, Type, TypeVar
 
-from qorv._frames import Frame
+from qorv._arrays import as_arrays
+from qorv._frames import Frame, Grid
 from qorv._series import Column
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
@@ -10,13 +12,21 @@ _as_tuple = tuple.__new__
 _Result = TypeVar("_Result", bound=Frame)
 
 
-def result(kind: Type[_Result],
-           native: Tuple[Tuple[Any, ...], Column, Tuple[int, ...]]) -> _Result:
-    """The result of a native function's (columns, the rows' index, the columns' shape)."""
+def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int, ...]], *,
+           given: Any, zone: Any = None, sites: Optional[Tuple[Any, Any]] = None) -> _Result:
+    """The result of a native function's (columns, the rows' index, the columns' shape),
+    called with the times or dates `given`, and for to_pandas() and to_xarray() the call's
+    timezone and the sites' (latitude, longitude)."""
     columns, rows, shape = native
-    made: _Result = _as_tuple(kind, columns)
+    made: _Result = _as_tuple(kind, as_arrays(columns))
     made._rows = rows
     made._shape = shape
+    # The caller's own DatetimeIndex, which to_pandas() indexes by (immutable, so kept as is).
+    pandas = sys.modules.get("pandas")
+    made._given_index = (given if pandas is not None
+                         and isinstance(given, pandas.DatetimeIndex) else None)
+    made._zone = zone
+    made._sites = sites
     return made
 
 
@@ -59,9 +69,10 @@ class _SunPositionColumns(NamedTuple):
         return _column_summary(self)
 
 
-class SunPosition(Frame, _SunPositionColumns):
-    """The sun at each point (a NamedTuple of Columns); ``to_pandas()`` gives them as a
-    DataFrame indexed by time (and site, for a grid)."""
+class SunPosition(Grid, _SunPositionColumns):
+    """The sun at each point (a NamedTuple of columns); ``to_pandas()`` gives them as a
+    DataFrame indexed by time (and site, for a grid), ``to_xarray()`` a grid's as an
+    xarray Dataset."""
 
     _row_kind = "time"
 
@@ -91,10 +102,11 @@ class _SunRiseTransitSetColumns(NamedTuple):
 
 
 class SunRiseTransitSet(Frame, _SunRiseTransitSetColumns):
-    """Sunrise, sun transit and sunset on each day (a NamedTuple of Columns);
+    """Sunrise, sun transit and sunset on each day (a NamedTuple of columns);
     ``to_pandas()`` gives them as a DataFrame indexed by date."""
 
     _row_kind = "date"
+    _instants = ("sunrise_utc", "transit_utc", "sunset_utc")
 
 
 class _SunEventsColumns(NamedTuple):
@@ -133,7 +145,9 @@ class _SunEventsColumns(NamedTuple):
 
 
 class SunEvents(Frame, _SunEventsColumns):
-    """The sun's events in each local day (a NamedTuple of Columns); ``to_pandas()`` gives
+    """The sun's events in each local day (a NamedTuple of columns); ``to_pandas()`` gives
     them as a DataFrame indexed by date."""
 
     _row_kind = "date"
+    _instants = ("sunrise", "sunset", "civil_dawn", "civil_dusk", "nautical_dawn",
+                 "nautical_dusk", "astronomical_dawn", "astronomical_dusk", "solar_noon")

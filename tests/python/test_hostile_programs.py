@@ -177,6 +177,57 @@ class SeriesArguments(HostileCase):
         ])
 
 
+class ColumnAssignment(HostileCase):
+    """qorv.Column reads every value of an assignment, from a list of its own, before it writes
+    any."""
+
+    def test_values_that_change_things_while_read(self):
+        self.check_cases([
+            ("__float__ drops the last other reference to the column", """
+                import qorv
+                holder = [qorv.sun_position([1e9, 2e9, 3e9], 40.0, 0.0).zenith]
+                class Evil:
+                    def __float__(self):
+                        holder.clear(); gc.collect(); return 5.0
+                column = holder[0]
+                holder[0][0:2] = [Evil(), 6.0]
+                print(column.tolist()[:2], holder)
+            """, ["[5.0, 6.0] []"]),
+            ("__float__ empties the list being assigned", """
+                import qorv
+                column = qorv.sun_position([1e9, 2e9, 3e9], 40.0, 0.0).zenith
+                class Evil:
+                    def __float__(self):
+                        values.clear(); gc.collect(); return 5.0
+                values = [1.0, Evil(), 3.0]
+                column[:] = values
+                print(column.tolist(), values)
+            """, ["[1.0, 5.0, 3.0] []"]),
+            ("a column assigned to itself, reversed", """
+                import qorv
+                column = qorv.sun_position([1e9, 2e9, 3e9], 40.0, 0.0).zenith
+                before = column.tolist()
+                column[::-1] = column
+                print(column.tolist() == before[::-1])
+            """, ["True"]),
+            ("an iterator that raises half way, and keys that raise", """
+                import qorv
+                column = qorv.sun_position_grid([1e9, 2e9], [40.0, 41.0], 0.0).zenith
+                before = column.tolist()
+                def rows():
+                    yield [1.0, 2.0]
+                    raise RuntimeError("no second row")
+                class Key:
+                    def __index__(self): raise RuntimeError("no index")
+                print(attempt(lambda: column.__setitem__(slice(None), rows())))
+                print(attempt(lambda: column.__setitem__((0, Key()), 1.0)))
+                print(attempt(lambda: column.__setitem__(slice(0, 2 ** 100, 2 ** 62), [[0.0, 0.0]])))
+                print(column.tolist()[1] == before[1], column.tolist()[0])
+            """, ["RuntimeError: no second row", "RuntimeError: no index", "ok None",
+                  "True [0.0, 0.0]"]),
+        ])
+
+
 class SeriesUnderConcurrency(HostileCase):
     """qorv calls compute without the interpreter lock, on threads of their own."""
 

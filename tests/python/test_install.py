@@ -31,7 +31,8 @@ SOURCE_DIR = os.path.abspath(os.environ.get(
 MODULE_FILE = "_qorv.cpython-310-x86_64-linux-gnu.so"
 # The qorv package, as installed beside the module.
 def package_files(abi):
-    return ["qorv/__init__.py", "qorv/__main__.py", "qorv/_command_line.py", "qorv/_frames.py",
+    return ["qorv/__init__.py", "qorv/__main__.py", "qorv/_arrays.py",
+            "qorv/_command_line.py", "qorv/_frames.py",
             "qorv/_results.py", f"qorv/_series.{abi}-x86_64-linux-gnu.so", "qorv/_series.pyi",
             "qorv/_without_qorv_module.py", "qorv/pvlib.py", "qorv/py.typed"]
 

@@ -214,7 +214,7 @@ class Errors(unittest.TestCase):
         self.assertEqual(len(qorv.sun_events([], 40.0, 0.0).sunrise), 0)
         many_sites = qorv.sun_events(["2024-06-21"], [0.0, 40.0, 80.0], 0.0)
         self.assertEqual(list(many_sites.polar), [0, 0, 1])
-        self.assertEqual(many_sites.polar.format, "b")
+        self.assertEqual(memoryview(many_sites.polar).format, "b")
         self.assertEqual(memoryview(many_sites.day_length).format, "d")
 
 

@@ -8,6 +8,7 @@ import sys
 import unittest
 
 import qorv
+from result_columns import column_bits, result_bits
 from test_qorv_positions import SITE, bits, calculator_result
 
 ALL = [name for name in qorv.SunPosition._fields]
@@ -70,7 +71,7 @@ class AgainstOnePointCalls(unittest.TestCase):
                                               threads=threads)
                 one_thread = qorv.sun_position_grid(times, latitudes, 15.0,
                                                     columns=WITHOUT_SURFACE, threads=1)
-                self.assertEqual(grid, one_thread)
+                self.assertEqual(result_bits(grid), result_bits(one_thread))
                 for t in (0, len(times) - 1):
                     row = qorv.sun_position([times[t]] * count, latitudes, 15.0,
                                             columns=WITHOUT_SURFACE, threads=1)
@@ -104,7 +105,7 @@ class Shapes(unittest.TestCase):
         self.assertEqual(grid.zenith[1:].shape, (2, 2))
         self.assertEqual([row.tolist() for row in grid.zenith], grid.zenith.tolist())
         back = pickle.loads(pickle.dumps(grid))
-        self.assertEqual(back, grid)
+        self.assertEqual(result_bits(back), result_bits(grid))
         self.assertEqual(back.zenith.shape, (3, 2))
         self.assertIn("3 × 2 points: zenith, azimuth", repr(grid))
         self.assertEqual(qorv.sun_position_grid([], [1.0, 2.0], 0.0).zenith.shape, (0, 2))
@@ -121,7 +122,8 @@ class Shapes(unittest.TestCase):
                                              columns=subset)
                 for name in ALL:
                     if name in subset:
-                        self.assertEqual(getattr(got, name), getattr(full, name))
+                        self.assertEqual(column_bits(getattr(got, name)),
+                                         column_bits(getattr(full, name)))
                     else:
                         self.assertIsNone(getattr(got, name))
 
@@ -132,7 +134,7 @@ class Shapes(unittest.TestCase):
                                       delta_t=[60.0] * 2, delta_ut1=[0.1] * 2)
         got = qorv.sun_position_grid(array.array("d", times), array.array("d", [1.0, 2.0, 3.0]),
                                      4.0, elevation=[9.0], delta_t=60.0, delta_ut1=[0.1])
-        self.assertEqual(got, want)
+        self.assertEqual(result_bits(got), result_bits(want))
         one_site = qorv.sun_position_grid(times, 1.0, 4.0)
         self.assertEqual(one_site.zenith.shape, (2, 1))
 
@@ -197,7 +199,7 @@ class OneInstantManySites(unittest.TestCase):
                 one = qorv.sun_position([1.72e9], latitudes, columns=ALL, **arguments)
                 per_point = qorv.sun_position([1.72e9] * count, latitudes, columns=ALL,
                                               **arguments)
-                self.assertEqual(one, per_point)
+                self.assertEqual(result_bits(one), result_bits(per_point))
 
     def test_many_threads_each_with_their_own_sites(self):
         """Each thread makes its sites' halves in scratch of its own: on 8 threads over
@@ -224,7 +226,7 @@ class OneInstantManySites(unittest.TestCase):
                 one = qorv.sun_position([t], [40.0] * 3, 10.0, columns=ALL[:5], **clock)
                 repeated = qorv.sun_position([t] * 3, [40.0] * 3, 10.0, columns=ALL[:5],
                                              **clock)
-                self.assertEqual(one, repeated)
+                self.assertEqual(result_bits(one), result_bits(repeated))
                 self.assertEqual(len(set(one.julian_day if label == "delta_ut1"
                                          else one.zenith)), 3)
 

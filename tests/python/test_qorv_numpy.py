@@ -1,14 +1,21 @@
-"""qorv with real numpy and pandas (Debian's, on CPython 3.11): arrays in, columns out, and the
-documentation's numpy and pandas examples as written."""
+"""qorv with real numpy, pandas and xarray (Debian's, on CPython 3.11): arrays in, arrays out,
+frames and datasets, and the documentation's numpy and pandas examples as written."""
 import array
+import datetime
+import fractions
+import gc
 import glob
 import os
 import pickle
 import re
+import sys
 import unittest
+import unittest.mock
+import zoneinfo
 
 import numpy
 import pandas
+import xarray
 
 import qorv
 
@@ -85,28 +92,50 @@ class Inputs(unittest.TestCase):
 
 
 class Outputs(unittest.TestCase):
-    def test_asarray_shares_the_columns_memory(self):
-        got = qorv.sun_position(numpy.arange(1.6e9, 1.6e9 + 1000.0), 40.0, 10.0)
-        for name in ("zenith", "azimuth", "julian_day"):
-            with self.subTest(name):
+    def test_columns_are_writable_arrays_over_the_columns_memory(self):
+        times = numpy.arange(1.6e9, 1.6e9 + 7 * 3600, 3600.0)
+        cases = [
+            ("points", qorv.sun_position(times, 40.0, 10.0), "zenith", numpy.float64, (7,)),
+            ("grid", qorv.sun_position_grid(times, [10.0, 20.0, 30.0], 0.0), "azimuth",
+             numpy.float64, (7, 3)),
+            ("polar", qorv.sun_events(["2024-06-21"] * 2, [40.0, 85.0], 0.0), "polar",
+             numpy.int8, (2,)),
+            ("rise, transit, set", qorv.sun_rise_transit_set(["2024-06-21"], 40.0, 0.0),
+             "transit", numpy.float64, (1,))]
+        for label, got, name, dtype, shape in cases:
+            with self.subTest(label):
                 column = getattr(got, name)
-                view = numpy.asarray(column)
-                self.assertEqual((view.dtype, view.shape), (numpy.float64, (1000,)))
-                view[7] = -1.5  # written through the array, read back from the column
-                self.assertEqual(column[7], -1.5)
+                self.assertIsInstance(column, numpy.ndarray)
+                self.assertEqual((column.dtype, column.shape), (dtype, shape))
+                self.assertTrue(column.flags.writeable and column.flags.c_contiguous)
+                # No copy: the array is a view of the qorv.Column that holds the memory.
+                owner = column.base.obj
+                self.assertIsInstance(owner, qorv.Column)
+                column[(0,) * len(shape)] = -1
+                self.assertEqual(owner.tolist()[0] if len(shape) == 1 else owner[0, 0], -1)
+        self.assertIsInstance(qorv.estimate_delta_t(times), numpy.ndarray)
 
+    def test_an_array_keeps_its_memory_after_the_result(self):
+        zenith = qorv.sun_position(numpy.arange(1.6e9, 1.6e9 + 1e5, 10.0), 40.0, 10.0).zenith
+        expected = zenith.copy()
+        gc.collect()
+        qorv.sun_position(numpy.arange(1.6e9, 1.6e9 + 1e5, 10.0), -40.0, 10.0)  # reuses memory
+        self.assertEqual(zenith.tobytes(), expected.tobytes())
 
-    def test_grid_columns_have_the_grids_shape(self):
-        grid = qorv.sun_position_grid(numpy.arange(1.6e9, 1.6e9 + 7 * 3600, 3600.0),
-                                      [10.0, 20.0, 30.0], 0.0)
-        for name in ("zenith", "azimuth", "julian_day"):
-            with self.subTest(name):
-                column = getattr(grid, name)
-                view = numpy.asarray(column)
-                self.assertEqual(view.shape, (7, 3))
-                self.assertTrue(view.flags.c_contiguous)
-                view[5, 2] = -1.5
-                self.assertEqual(column[5, 2], -1.5)
+    def test_numpy_and_pandas_work_with_the_columns(self):
+        times = pandas.date_range("2024-06-21", periods=24, freq="1h", tz="UTC")
+        sun = qorv.sun_position((times - pandas.Timestamp(0, tz="UTC")) / pandas.Timedelta("1s"),
+                                40.0, 10.0)
+        frame = pandas.DataFrame(index=times)
+        frame["zenith"] = sun.zenith
+        self.assertEqual(frame["zenith"].dtype, numpy.float64)
+        self.assertEqual(pandas.Series(sun.zenith).dtype, numpy.float64)
+        elevation = 90 - sun.zenith
+        self.assertEqual(elevation[12], 90 - sun.zenith[12])
+        self.assertEqual(int((sun.zenith > 90).sum()), int(sum(z > 90 for z in sun.zenith)))
+        grid = qorv.sun_position_grid(numpy.arange(1.6e9, 1.6e9 + 5 * 3600, 3600.0),
+                                      [10.0, 20.0], 0.0)
+        self.assertEqual(grid.zenith[:, 1].tolist(), [row[1] for row in grid.zenith.tolist()])
 
 
 class ToPandas(unittest.TestCase):
@@ -196,9 +225,120 @@ class ToPandas(unittest.TestCase):
                 self.assertTrue(str(raised.exception).startswith(message), raised.exception)
 
     def test_a_pickled_result_keeps_its_index(self):
-        got = qorv.sun_position([1.6e9, 1.7e9], 10.0, 5.0)
-        again = pickle.loads(pickle.dumps(got))
-        self.assertTrue(again.to_pandas().equals(got.to_pandas()))
+        index = pandas.date_range("2024-06-21", periods=3, freq="8h", tz="Europe/Berlin")
+        cases = [("seconds", qorv.sun_position([1.6e9, 1.7e9], 10.0, 5.0)),
+                 ("the caller's index", qorv.sun_position(index, 10.0, 5.0)),
+                 ("zone and sites as memoryviews", qorv.sun_events(
+                     ["2024-06-21"], memoryview(array.array("d", [60.0, 70.0])), 5.0,
+                     timezone=memoryview(array.array("d", [2.0]))))]
+        for label, got in cases:
+            with self.subTest(label):
+                again = pickle.loads(pickle.dumps(got))
+                self.assertTrue(again.to_pandas().equals(got.to_pandas()))
+        grid = qorv.sun_position_grid([1.6e9], memoryview(array.array("d", [1.0, 2.0])), 5.0)
+        self.assertTrue(pickle.loads(pickle.dumps(grid)).to_xarray().equals(grid.to_xarray()))
+
+    def test_the_callers_own_datetime_index(self):
+        """Same values, tz and name, also as the grid's time level and repeated for one
+        instant at many sites; a frame joined to it keeps the caller's index."""
+        index = pandas.date_range("2024-03-31 00:30", periods=6, freq="30min",
+                                  tz="Europe/Berlin", name="when")  # over the clock change
+        seconds = ((index - pandas.Timestamp(0, tz="UTC")) / pandas.Timedelta("1s")).to_numpy()
+        frame = qorv.sun_position(index, 52.5, 13.4, columns=("zenith",)).to_pandas()
+        self.assertIs(frame.index, index)
+        self.assertEqual(frame["zenith"].to_numpy().tobytes(),
+                         bits(qorv.sun_position(seconds, 52.5, 13.4).zenith))
+        caller = pandas.DataFrame({"power": numpy.arange(6.0)}, index=index)
+        joined = caller.join(frame)
+        self.assertTrue(joined.index.equals(index))
+        self.assertEqual(str(joined.index.tz), "Europe/Berlin")
+        grid = qorv.sun_position_grid(index, [50.0, 60.0], 13.4).to_pandas()
+        self.assertEqual(grid.index.names, ["when", "site"])
+        self.assertTrue(grid.index.levels[0].equals(index))
+        unnamed = qorv.sun_position_grid(index.rename(None), [50.0], 13.4).to_pandas()
+        self.assertEqual(unnamed.index.names, ["time", "site"])
+        one = qorv.sun_position(index[:1], [50.0, 60.0, 70.0], 13.4).to_pandas()
+        self.assertEqual(list(one.index), [index[0]] * 3)
+
+    def test_event_instants_are_timestamps_in_the_calls_zone(self):
+        denver = zoneinfo.ZoneInfo("America/Denver")
+        seven_west = datetime.timezone(datetime.timedelta(hours=-7))
+        days = ["2024-06-21", "2024-12-21"]
+        cases = [("a zone name", "America/Denver", denver),
+                 ("a tzinfo", denver, denver),
+                 ("hours", -7.0, seven_west),
+                 ("a column of one offset", [-7.0, -7.0], seven_west),
+                 ("a column of offsets", [-7.0, -6.0], datetime.timezone.utc)]
+        for label, timezone, zone in cases:
+            with self.subTest(label):
+                got = qorv.sun_events(days, [39.74, 89.0], -105.18, timezone=timezone)
+                frame = got.to_pandas()
+                for name in qorv.SunEvents._fields:
+                    seconds = getattr(got, name)
+                    column = frame[name]
+                    if name in ("noon_elevation", "day_length", "polar"):
+                        self.assertEqual(column.to_numpy().tobytes(), seconds.tobytes())
+                        continue
+                    self.assertEqual(column.dt.tz, pandas.Timestamp(0, tz=zone).tz, name)
+                    for at, (stamp, value) in enumerate(zip(column, seconds)):
+                        if numpy.isnan(value):
+                            self.assertIs(stamp, pandas.NaT, (name, at))
+                        else:
+                            self.assertEqual(stamp.value, round(fractions.Fraction(value) * 10**9),
+                                             (name, at))
+                self.assertIs(frame["sunrise"].iloc[1], pandas.NaT)  # the polar night
+                self.assertEqual(frame["day_length"].dtype, numpy.float64)
+                self.assertEqual(frame["polar"].dtype, numpy.int8)
+
+    def test_rise_transit_set_instants_and_hours(self):
+        got = qorv.sun_rise_transit_set(["2003-10-17", "2003-12-21"], [39.742476, 89.0],
+                                        -105.1786, timezone=-7.0, delta_t=67.0)
+        frame = got.to_pandas()
+        for name in ("sunrise", "transit", "sunset", "equation_of_time"):
+            self.assertEqual(frame[name].to_numpy().tobytes(), getattr(got, name).tobytes())
+        sunrise = frame["sunrise_utc"]
+        self.assertEqual(str(sunrise.dt.tz), "UTC-07:00")
+        self.assertEqual(sunrise.iloc[0].value,
+                         round(fractions.Fraction(got.sunrise_utc[0]) * 10**9))
+        self.assertAlmostEqual(sunrise.iloc[0].hour + sunrise.iloc[0].minute / 60,
+                               got.sunrise[0], delta=1 / 60)
+        self.assertIs(frame["sunset_utc"].iloc[1], pandas.NaT)
+
+
+class ToXarray(unittest.TestCase):
+    def test_a_grid_as_a_dataset(self):
+        index = pandas.date_range("2024-06-21", periods=5, freq="3h", tz="America/Denver")
+        for label, times, utc in [
+                ("seconds", numpy.arange(1.6e9, 1.6e9 + 5 * 3600, 3600.0),
+                 pandas.to_datetime(numpy.arange(1.6e9, 1.6e9 + 5 * 3600, 3600.0), unit="s")),
+                ("a DatetimeIndex", index, index.tz_convert(None))]:
+            with self.subTest(label):
+                grid = qorv.sun_position_grid(times, [10.0, 20.0, 30.0], 5.0,
+                                              columns=("zenith", "azimuth"))
+                dataset = grid.to_xarray()
+                self.assertIsInstance(dataset, xarray.Dataset)
+                self.assertEqual(list(dataset.data_vars), ["zenith", "azimuth"])
+                self.assertEqual(dataset["zenith"].dims, ("time", "site"))
+                self.assertEqual(dataset["zenith"].values.tobytes(), grid.zenith.tobytes())
+                self.assertTrue(numpy.shares_memory(dataset["zenith"].values, grid.zenith))
+                self.assertTrue(pandas.DatetimeIndex(dataset["time"].values).equals(utc))
+                self.assertEqual(dataset["site"].values.tolist(), [0, 1, 2])
+                self.assertEqual(dataset["latitude"].dims, ("site",))
+                self.assertEqual(dataset["latitude"].values.tolist(), [10.0, 20.0, 30.0])
+                self.assertEqual(dataset["longitude"].values.tolist(), [5.0, 5.0, 5.0])
+                self.assertEqual(float(dataset["azimuth"].sel(site=2).isel(time=3)),
+                                 grid.azimuth[3, 2])
+
+    def test_refusals(self):
+        with self.assertRaises(ValueError) as raised:
+            qorv.sun_position([1.6e9], [1.0, 2.0], 5.0).to_xarray()
+        self.assertIn("to_xarray(): this SunPosition is not a result of sun_position_grid",
+                      str(raised.exception))
+        grid = qorv.sun_position_grid([1.6e9], [1.0, 2.0], 5.0)
+        with unittest.mock.patch.dict(sys.modules, {"xarray": None}):
+            with self.assertRaises(ImportError) as raised:
+                grid.to_xarray()
+        self.assertIn("apt-get install python3-xarray", str(raised.exception))
 
 
 class DocumentedExamples(unittest.TestCase):

@@ -17,6 +17,7 @@ from typing import Any, Dict
 
 import qorv
 from reference_tables import not_finite, rounding_sensitive, rows
+from result_columns import COLUMN_TYPE, native_column, result_bits
 
 EPOCH_JD = 2440587.5
 SWITCH = -12219292800  # 1582-10-15 00:00 UTC
@@ -195,7 +196,7 @@ class Columns(unittest.TestCase):
                 if name in ALL_COLUMNS[6:]:
                     self.assertIsNone(column)
                     continue
-                self.assertIsInstance(column, qorv.Column)
+                self.assertIsInstance(column, COLUMN_TYPE)
                 self.assertEqual(memoryview(column).format, "d")
                 self.assertEqual(len(column), 2)
                 self.assertTrue(all(isinstance(value, float) for value in list(column)))
@@ -269,18 +270,20 @@ class ColumnType(unittest.TestCase):
                     self.assertEqual(memoryview(column)[0], 1)
 
     def test_sequence(self):
-        column = qorv.sun_position([1e9, 2e9, 3e9, 4e9], 40.0, 0.0).zenith
-        values = column.tolist()
+        values = qorv.sun_position([1e9, 2e9, 3e9, 4e9], 40.0, 0.0).zenith.tolist()
+        column = native_column(values)
         self.assertEqual(len(values), 4)
-        self.assertTrue(all(type(value) is float for value in values))
+        self.assertTrue(all(type(value) is float for value in column.tolist()))
         self.assertEqual(list(column), values)
+        self.assertEqual(list(reversed(column)), values[::-1])
+        self.assertIn(values[2], column)
         self.assertEqual([column[i] for i in range(-4, 4)], values + values)
         self.assertEqual(column[1:3].tolist(), values[1:3])
         self.assertEqual(column[::-2].tolist(), values[::-2])
         self.assertEqual(column[5:].tolist(), [])
         self.assertEqual(column, values)
         self.assertEqual(column, tuple(values))
-        self.assertEqual(column, qorv.sun_position([1e9, 2e9, 3e9, 4e9], 40.0, 0.0).zenith)
+        self.assertEqual(column, native_column(values))
         self.assertNotEqual(column, column[1:])
         self.assertEqual(column.tobytes(), array.array("d", values).tobytes())
         for index, error in [(4, IndexError), (-5, IndexError), ("0", TypeError),
@@ -289,11 +292,86 @@ class ColumnType(unittest.TestCase):
                 with self.assertRaises(error):
                     column[index]
 
+    def test_item_assignment(self):
+        """As a list's, of a fixed size: an element, a row of a 2-D column, an element of
+        it, or a slice of as many values (rows); a failed assignment changes nothing."""
+        def flat(): return native_column([0.0, 1.0, 2.0, 3.0])
+        def grid(): return native_column([[0.0, 1.0], [2.0, 3.0], [4.0, 5.0]], (3, 2))
+        def polar(): return native_column([0, 1, -1], format="b")
+        for label, column, key, value, after in [
+                ("element", flat(), 1, 7, [0.0, 7.0, 2.0, 3.0]),
+                ("from the end", flat(), -1, 2.5, [0.0, 1.0, 2.0, 2.5]),
+                ("slice", flat(), slice(1, 3), [8.0, 9.0], [0.0, 8.0, 9.0, 3.0]),
+                ("extended slice", flat(), slice(None, None, -2), (5.0, 6.0),
+                 [0.0, 6.0, 2.0, 5.0]),
+                ("from an iterator", flat(), slice(0, 2), iter([4.0, 4.0]),
+                 [4.0, 4.0, 2.0, 3.0]),
+                ("empty slice", flat(), slice(9, None), [], [0.0, 1.0, 2.0, 3.0]),
+                ("row", grid(), 1, [7.0, 8.0], [[0.0, 1.0], [7.0, 8.0], [4.0, 5.0]]),
+                ("point", grid(), (-1, 0), 9.0, [[0.0, 1.0], [2.0, 3.0], [9.0, 5.0]]),
+                ("rows", grid(), slice(0, 2), [[1, 1], [2, 2]],
+                 [[1.0, 1.0], [2.0, 2.0], [4.0, 5.0]]),
+                ("int8", polar(), slice(None), [-128, 127, 0], [-128, 127, 0])]:
+            with self.subTest(label):
+                column[key] = value
+                self.assertEqual(column.tolist(), after)
+        for label, column, key, value, error, message in [
+                ("too few", flat(), slice(0, 3), [1.0, 2.0], ValueError,
+                 "Column assignment: 3 values expected, not 2"),
+                ("a bad value last", flat(), slice(None), [5.0, 5.0, 5.0, "x"], TypeError,
+                 "must be real number, not str"),
+                ("a number for a slice", flat(), slice(0, 2), 1.0, TypeError,
+                 "Column assignment: a sequence of 2 values expected, not float"),
+                ("a short row", grid(), 0, [1.0], ValueError,
+                 "Column assignment: 2 values expected, not 1"),
+                ("a row for a point", grid(), (0, 0), [1.0], TypeError, "must be real number"),
+                ("out of range", flat(), 4, 1.0, IndexError, "Column index out of range"),
+                ("beyond int8", polar(), 0, 128, OverflowError,
+                 "a Column of format 'b' holds integers from -128 to 127, not 128"),
+                ("a float for int8", polar(), 0, 1.5, TypeError, "cannot be interpreted"),
+                ("a float index", flat(), 1.0, 1.0, TypeError,
+                 "Column indices must be integers or slices, not float"),
+                ("deletion", flat(), 0, None, TypeError,
+                 "a Column's elements cannot be deleted: its size is fixed")]:
+            with self.subTest(label):
+                before = column.tolist()
+                with self.assertRaises(error) as raised:
+                    if value is None:
+                        del column[key]
+                    else:
+                        column[key] = value
+                self.assertIn(message, str(raised.exception))
+                self.assertEqual(column.tolist(), before)
+
+    def test_repr_shows_the_values(self):
+        """As array.array's; beyond 1000 elements the first and last three of each dimension,
+        and the shape."""
+        long = native_column([float(i) for i in range(1001)])
+        wide = native_column([[float(i)] * 1001 for i in range(8)], (8, 1001))
+        for label, column, text in [
+                ("float64", native_column([1.5, -0.25, float("nan")]),
+                 "Column('d', [1.5, -0.25, nan])"),
+                ("int8", native_column([1, 0, -1], format="b"), "Column('b', [1, 0, -1])"),
+                ("2-D", native_column([[1.0, 2.0], [3.0, 4.0]], (2, 2)),
+                 "Column('d', [[1.0, 2.0], [3.0, 4.0]])"),
+                ("empty", native_column([]), "Column('d', [])"),
+                ("no rows", qorv.Column("d", (0, 3), b""), "Column('d', [], shape=(0, 3))"),
+                ("long", long,
+                 "Column('d', [0.0, 1.0, 2.0, ..., 998.0, 999.0, 1000.0], shape=(1001,))"),
+                ("wide", wide,
+                 "Column('d', [[0.0, 0.0, 0.0, ..., 0.0, 0.0, 0.0], [1.0, 1.0, 1.0, ..., 1.0, "
+                 "1.0, 1.0], [2.0, 2.0, 2.0, ..., 2.0, 2.0, 2.0], ..., [5.0, 5.0, 5.0, ..., "
+                 "5.0, 5.0, 5.0], [6.0, 6.0, 6.0, ..., 6.0, 6.0, 6.0], [7.0, 7.0, 7.0, ..., "
+                 "7.0, 7.0, 7.0]], shape=(8, 1001))")]:
+            with self.subTest(label):
+                self.assertEqual(repr(column), text)
+
     def test_pickles(self):
         for label, column in [
-                ("float64", qorv.sun_position([1e9, 2e9], 40.0, -105.0).zenith),
-                ("int8", qorv.sun_rise_transit_set(["2024-06-21"], 78.0, 15.0).polar),
-                ("empty", qorv.sun_position([], 40.0, 0.0).zenith)]:
+                ("float64", native_column([1.5, -2.0])),
+                ("int8", native_column([1, -1], format="b")),
+                ("2-D", native_column([[1.0, 2.0, 3.0]] * 2, (2, 3))),
+                ("empty", native_column([]))]:
             for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
                 with self.subTest(label, protocol=protocol):
                     back = pickle.loads(pickle.dumps(column, protocol))
@@ -322,7 +400,7 @@ class ColumnType(unittest.TestCase):
 
     def test_result_pickles(self):
         result = qorv.sun_position([1e9, 2e9], 40.0, -105.0)
-        self.assertEqual(pickle.loads(pickle.dumps(result)), result)
+        self.assertEqual(result_bits(pickle.loads(pickle.dumps(result))), result_bits(result))
         self.assertIn("2 points", repr(result))
 
     def test_geometric_zenith_is_without_refraction(self):

@@ -103,6 +103,9 @@ grid = qorv.sun_position_grid(times, [40.0, 41.0], -105.0, delta_t=[69.0] * len(
                               columns=("zenith", "earth_sun_distance"), threads=None)
 shape: tuple[int, ...] = grid.zenith.shape
 row: qorv.Column = grid.zenith[0:1]
+grid.zenith[0] = [1.0, 2.0]
+grid.zenith[0, 1] = 3.0
+grid.zenith[1:] = [[4.0, 5.0]] * (len(times) - 1)
 point: float = grid.zenith[3, 1]
 values: list[float] = grid.zenith.tolist()[0]
 distance = grid.earth_sun_distance
