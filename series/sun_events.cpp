@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 // How a day is searched. SPA is evaluated at the local day's start, middle and end; the
@@ -37,7 +38,7 @@ constexpr double sun_radius = 0.26667;
 // The elevations of the sun's centre at the twilights: civil, nautical, astronomical
 // (degrees). The horizon is threshold 0.
 constexpr double twilight_elevations[] = {-6.0, -12.0, -18.0};
-constexpr int thresholds = 4;
+static_assert(std::size(twilight_elevations) + 1 == event_thresholds);
 
 // An instant is returned as a root when SPA's elevation (or hour angle) there is within what
 // the sun covers in accepted_seconds, or within accepted_degrees.
@@ -353,11 +354,13 @@ class day_search {
         }
         elevations_[0] = horizon;
         std::copy(std::begin(twilight_elevations), std::end(twilight_elevations), elevations_ + 1);
-        for (double *column : {out.sunrise, out.sunset, out.civil_dawn, out.civil_dusk,
-                               out.nautical_dawn, out.nautical_dusk, out.astronomical_dawn,
-                               out.astronomical_dusk, out.solar_noon, out.noon_elevation}) {
-            column[i_] = no_instant;
+        for (const auto &threshold : out.crossings) {
+            for (double *column : threshold) {
+                column[i_] = no_instant;
+            }
         }
+        out.solar_noon[i_] = no_instant;
+        out.noon_elevation[i_] = no_instant;
         const bool up_at_start = first.e0 > horizon;
         if (end == start) { // a local day that the zone skips
             out.day_length[i_] = 0.0;
@@ -392,19 +395,21 @@ class day_search {
 
         // The crossings: every one of the horizon (for the day length), the first up and the
         // first down of each twilight.
-        double up[thresholds], down[thresholds];
-        std::fill(std::begin(up), std::end(up), no_instant);
-        std::fill(std::begin(down), std::end(down), no_instant);
+        double found[event_thresholds][2];
+        for (auto &threshold : found) {
+            std::fill(std::begin(threshold), std::end(threshold), no_instant);
+        }
         double day_length = 0.0;
         double since = start;
         bool above = up_at_start;
         int horizon_crossings = 0;
-        for (int j = 0; j < thresholds; ++j) {
+        for (int j = 0; j < event_thresholds; ++j) {
             const double elevation = elevations_[j];
             for (int b = 0; b + 1 < count; ++b) {
                 const bool before = bound_elevation[b] > elevation;
                 const bool after = bound_elevation[b + 1] > elevation;
-                if (before == after || (j > 0 && !std::isnan(after ? up[j] : down[j]))) {
+                double &first_of_kind = found[j][after ? rising : setting];
+                if (before == after || (j > 0 && !std::isnan(first_of_kind))) {
                     continue;
                 }
                 double at = 0.0;
@@ -414,7 +419,6 @@ class day_search {
                 // A root within the accepted tolerance before the next midnight may have been
                 // accepted at it: it is the last instant of this day.
                 at = std::min(at, last_instant(end));
-                double &first_of_kind = after ? up[j] : down[j];
                 if (std::isnan(first_of_kind)) {
                     first_of_kind = at;
                 }
@@ -431,14 +435,11 @@ class day_search {
         if (above) {
             day_length += end - since;
         }
-        out.sunrise[i_] = up[0];
-        out.sunset[i_] = down[0];
-        out.civil_dawn[i_] = up[1];
-        out.civil_dusk[i_] = down[1];
-        out.nautical_dawn[i_] = up[2];
-        out.nautical_dusk[i_] = down[2];
-        out.astronomical_dawn[i_] = up[3];
-        out.astronomical_dusk[i_] = down[3];
+        for (int j = 0; j < event_thresholds; ++j) {
+            for (const int direction : {rising, setting}) {
+                out.crossings[j][direction][i_] = found[j][direction];
+            }
+        }
         out.day_length[i_] = day_length;
         out.polar[i_] = horizon_crossings > 0 ? 0 : (up_at_start ? 1 : -1);
 
@@ -528,7 +529,7 @@ class day_search {
     std::size_t i_;
     day_sun sun_;
     spa_data record_{};
-    double elevations_[thresholds] = {};
+    double elevations_[event_thresholds] = {};
 };
 
 } // namespace
