@@ -68,25 +68,67 @@ class day_sun {
     int code_ = 0;
 };
 
-// The search of one local day.
+// The monotonic stretches of a day's elevation: the bounds (the day's start, the extrema in
+// increasing order, its end) and the elevation at each.
+struct stretches {
+    double bounds[day_model::most_bounds];
+    double elevation[day_model::most_bounds];
+    int count;
+};
+
+// The search of one local day. Each step returns false (with the error offered) for a bad
+// point.
 class day_search {
   public:
-    day_search(const sun_event_inputs &in, std::size_t i) : in_(in), i_(i), sun_(in.site, i) {}
+    day_search(const sun_event_inputs &in, std::size_t i)
+        : in_(in), i_(i), sun_(in.site, i), start_(in.day_start[i]), end_(in.day_end[i]) {}
 
-    // Writes day i's columns; false (with the error offered) for a bad point.
+    // Writes day i's columns.
     bool run(const sun_event_outputs &out, first_point_error &error) {
-        const double start = in_.day_start[i_];
-        const double end = in_.day_end[i_];
-        if (!std::isfinite(start) || !std::isfinite(end)) {
+        spa_data first{};
+        if (!checked(first, error)) {
+            return false;
+        }
+        for (const auto &threshold : out.crossings) {
+            for (double *column : threshold) {
+                column[i_] = no_instant;
+            }
+        }
+        out.solar_noon[i_] = no_instant;
+        out.noon_elevation[i_] = no_instant;
+        const bool up_at_start = first.e0 > elevations_[0];
+        if (end_ == start_) { // a local day that the zone skips
+            out.day_length[i_] = 0.0;
+            out.polar[i_] = up_at_start ? 1 : -1;
+            return true;
+        }
+        spa_data middle{}, last{};
+        const double half = 0.5 * (end_ - start_);
+        if (!sun_.at(start_ + half, middle)) {
+            return refused(middle, error);
+        }
+        if (!sun_.at(end_, last)) {
+            return refused(last, error);
+        }
+        const day_model model(first, middle, last, start_ + half, half, in_.site.latitude[i_],
+                              in_.site.elevation[i_]);
+        stretches day{};
+        return stretches_of(model, first, last, day, error) &&
+               crossings(model, day, up_at_start, out, error) && transit(model, out, error);
+    }
+
+  private:
+    // The day's bounds, SPA at its start (`first`) and its horizon, which is threshold 0.
+    bool checked(spa_data &first, first_point_error &error) {
+        if (!std::isfinite(start_) || !std::isfinite(end_)) {
             error.offer({i_, not_finite_time, record_});
             return false;
         }
-        if (!(end - start >= 0.0 && end - start <= longest_local_day)) {
-            error.offer({i_, invalid_local_day, record_, (end - start) / 3600.0});
+        if (!(end_ - start_ >= 0.0 && end_ - start_ <= longest_local_day)) {
+            error.offer({i_, invalid_local_day, record_, (end_ - start_) / 3600.0});
             return false;
         }
-        spa_data first{}, middle{}, last{};
-        if (!sun_.at(start, first)) {
+        if (!sun_.at(start_, first)) {
             return refused(first, error);
         }
         const double horizon =
@@ -97,71 +139,58 @@ class day_search {
         }
         elevations_[0] = horizon;
         std::copy(std::begin(twilight_elevations), std::end(twilight_elevations), elevations_ + 1);
-        for (const auto &threshold : out.crossings) {
-            for (double *column : threshold) {
-                column[i_] = no_instant;
-            }
-        }
-        out.solar_noon[i_] = no_instant;
-        out.noon_elevation[i_] = no_instant;
-        const bool up_at_start = first.e0 > horizon;
-        if (end == start) { // a local day that the zone skips
-            out.day_length[i_] = 0.0;
-            out.polar[i_] = up_at_start ? 1 : -1;
-            return true;
-        }
-        const double half = 0.5 * (end - start);
-        if (!sun_.at(start + half, middle)) {
-            return refused(middle, error);
-        }
-        if (!sun_.at(end, last)) {
-            return refused(last, error);
-        }
-        const day_model model(first, middle, last, start + half, half, in_.site.latitude[i_],
-                              in_.site.elevation[i_]);
+        return true;
+    }
 
-        // The monotonic stretches and the elevation at their bounds.
-        double bounds[day_model::most_bounds];
-        double bound_elevation[day_model::most_bounds];
-        const int count = model.monotone_bounds(start, end, bounds);
-        bound_elevation[0] = first.e0;
-        bound_elevation[count - 1] = last.e0;
+    // The monotonic stretches of the model's elevation, and the elevation at their bounds:
+    // SPA's at the day's start and end (`first` and `last`), and where the model's at an
+    // extremum is near a threshold.
+    bool stretches_of(const day_model &model, const spa_data &first, const spa_data &last,
+                      stretches &day, first_point_error &error) {
+        const int count = model.monotone_bounds(start_, end_, day.bounds);
+        day.count = count;
+        day.elevation[0] = first.e0;
+        day.elevation[count - 1] = last.e0;
         for (int b = 1; b < count - 1; ++b) {
-            bound_elevation[b] = model.elevation_degrees(bounds[b]);
-            if (near_a_threshold(bound_elevation[b])) {
-                if (!sun_.at(bounds[b], record_)) {
+            day.elevation[b] = model.elevation_degrees(day.bounds[b]);
+            if (near_a_threshold(day.elevation[b])) {
+                if (!sun_.at(day.bounds[b], record_)) {
                     return refused(record_, error);
                 }
-                bound_elevation[b] = record_.e0;
+                day.elevation[b] = record_.e0;
             }
         }
+        return true;
+    }
 
-        // The crossings: every one of the horizon (for the day length), the first up and the
-        // first down of each twilight.
+    // The crossings: every one of the horizon (for the day length and the polar case), the
+    // first up and the first down of each twilight.
+    bool crossings(const day_model &model, const stretches &day, bool up_at_start,
+                   const sun_event_outputs &out, first_point_error &error) {
         double found[event_thresholds][2];
         for (auto &threshold : found) {
             std::fill(std::begin(threshold), std::end(threshold), no_instant);
         }
         double day_length = 0.0;
-        double since = start;
+        double since = start_;
         bool above = up_at_start;
         int horizon_crossings = 0;
         for (int j = 0; j < event_thresholds; ++j) {
             const double elevation = elevations_[j];
-            for (int b = 0; b + 1 < count; ++b) {
-                const bool before = bound_elevation[b] > elevation;
-                const bool after = bound_elevation[b + 1] > elevation;
+            for (int b = 0; b + 1 < day.count; ++b) {
+                const bool before = day.elevation[b] > elevation;
+                const bool after = day.elevation[b + 1] > elevation;
                 double &first_of_kind = found[j][after ? rising : setting];
                 if (before == after || (j > 0 && !std::isnan(first_of_kind))) {
                     continue;
                 }
                 double at = 0.0;
-                if (!crossing(model, bounds[b], bounds[b + 1], elevation, after, at)) {
+                if (!crossing(model, day.bounds[b], day.bounds[b + 1], elevation, after, at)) {
                     return refused(record_, error);
                 }
                 // A root within the accepted tolerance before the next midnight may have been
                 // accepted at it: it is the last instant of this day.
-                at = std::min(at, last_instant(end));
+                at = std::min(at, last_instant(end_));
                 if (std::isnan(first_of_kind)) {
                     first_of_kind = at;
                 }
@@ -176,7 +205,7 @@ class day_search {
             }
         }
         if (above) {
-            day_length += end - since;
+            day_length += end_ - since;
         }
         for (int j = 0; j < event_thresholds; ++j) {
             for (const int direction : {rising, setting}) {
@@ -185,40 +214,44 @@ class day_search {
         }
         out.day_length[i_] = day_length;
         out.polar[i_] = horizon_crossings > 0 ? 0 : (up_at_start ? 1 : -1);
-
-        // The first upper transit in [start, end).
-        const double transit =
-            360.0 * std::ceil(model.topocentric_hour_angle(start) / 360.0); // degrees
-        if (transit < model.topocentric_hour_angle(end)) {
-            const double guess = model.time_of_topocentric_hour_angle(transit);
-            const double lo = std::max(start, guess - transit_bracket);
-            const double hi = std::min(end, guess + transit_bracket);
-            bool ok = true;
-            double at = bracketed_root(lo, hi, guess, [&](double t) {
-                if (!sun_.at(t, record_)) {
-                    ok = false;
-                    return probe{0.0, 1.0, true};
-                }
-                const double rate = model.topocentric_hour_angle_rate(t);
-                const double residual = std::remainder(record_.h_prime, 360.0);
-                return probe{residual, rate, accepted(residual, rate)};
-            });
-            if (!ok) {
-                return refused(record_, error);
-            }
-            if (at >= end) { // as for a crossing; and noon_elevation is SPA's at that instant
-                at = last_instant(end);
-                if (!sun_.at(at, record_)) {
-                    return refused(record_, error);
-                }
-            }
-            out.solar_noon[i_] = at;
-            out.noon_elevation[i_] = 90.0 - record_.zenith; // record_ is the one at `at`
-        }
         return true;
     }
 
-  private:
+    // The first upper transit in [start, end), if the day has one: solar noon and the
+    // elevation then.
+    bool transit(const day_model &model, const sun_event_outputs &out, first_point_error &error) {
+        const double transit =
+            360.0 * std::ceil(model.topocentric_hour_angle(start_) / 360.0); // degrees
+        if (!(transit < model.topocentric_hour_angle(end_))) {
+            return true;
+        }
+        const double guess = model.time_of_topocentric_hour_angle(transit);
+        const double lo = std::max(start_, guess - transit_bracket);
+        const double hi = std::min(end_, guess + transit_bracket);
+        bool ok = true;
+        double at = bracketed_root(lo, hi, guess, [&](double t) {
+            if (!sun_.at(t, record_)) {
+                ok = false;
+                return probe{0.0, 1.0, true};
+            }
+            const double rate = model.topocentric_hour_angle_rate(t);
+            const double residual = std::remainder(record_.h_prime, 360.0);
+            return probe{residual, rate, accepted(residual, rate)};
+        });
+        if (!ok) {
+            return refused(record_, error);
+        }
+        if (at >= end_) { // as for a crossing; and noon_elevation is SPA's at that instant
+            at = last_instant(end_);
+            if (!sun_.at(at, record_)) {
+                return refused(record_, error);
+            }
+        }
+        out.solar_noon[i_] = at;
+        out.noon_elevation[i_] = 90.0 - record_.zenith; // record_ is the one at `at`
+        return true;
+    }
+
     // The last instant before the next local midnight.
     static double last_instant(double end) {
         return std::nextafter(end, -std::numeric_limits<double>::infinity());
@@ -271,6 +304,7 @@ class day_search {
     const sun_event_inputs &in_;
     std::size_t i_;
     day_sun sun_;
+    const double start_, end_; // the local day
     spa_data record_{};
     double elevations_[event_thresholds] = {};
 };
