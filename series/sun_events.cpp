@@ -180,7 +180,7 @@ class day_search {
             for (int b = 0; b + 1 < day.count; ++b) {
                 const bool before = day.elevation[b] > elevation;
                 const bool after = day.elevation[b + 1] > elevation;
-                double &first_of_kind = found[j][after ? rising : setting];
+                double &first_of_kind = found[j][after ? upward : downward];
                 if (before == after || (j > 0 && !std::isnan(first_of_kind))) {
                     continue;
                 }
@@ -208,7 +208,7 @@ class day_search {
             day_length += end_ - since;
         }
         for (int j = 0; j < event_thresholds; ++j) {
-            for (const int direction : {rising, setting}) {
+            for (const int direction : {upward, downward}) {
                 out.crossings[j][direction][i_] = found[j][direction];
             }
         }

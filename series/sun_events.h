@@ -29,12 +29,12 @@ struct sun_event_inputs {
 // 1, 2 and 3 are -6, -12 and -18 degrees (the civil, nautical and astronomical dawn and dusk).
 inline constexpr int event_thresholds = 4;
 // The directions of a crossing, the second index of sun_event_outputs::crossings.
-enum crossing_direction { rising, setting };
+enum crossing_direction { upward, downward };
 
 // Output columns of count elements each. Instants are seconds since 1970-01-01 UTC, NaN where
 // the local day has no such event; where it has two, the first.
 struct sun_event_outputs {
-    // [j][rising]: the sun's centre crosses threshold j upwards; [j][setting]: downwards. In
+    // [j][upward]: the sun's centre crosses threshold j upwards; [j][downward]: downwards. In
     // order: sunrise, sunset, civil_dawn, civil_dusk, ..., astronomical_dusk.
     double *crossings[event_thresholds][2];
     double *solar_noon;     // the first upper transit: topocentric hour angle 0
