@@ -343,10 +343,12 @@ py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude
 
     output_columns columns_out(count);
     series::sun_event_outputs out{};
-    for (double **column :
-         {&out.sunrise, &out.sunset, &out.civil_dawn, &out.civil_dusk, &out.nautical_dawn,
-          &out.nautical_dusk, &out.astronomical_dawn, &out.astronomical_dusk, &out.solar_noon,
-          &out.noon_elevation, &out.day_length}) {
+    for (auto &threshold : out.crossings) {
+        for (double *&column : threshold) {
+            column = columns_out.add_float64();
+        }
+    }
+    for (double **column : {&out.solar_noon, &out.noon_elevation, &out.day_length}) {
         *column = columns_out.add_float64();
     }
     out.polar = columns_out.add_int8();

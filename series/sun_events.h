@@ -25,13 +25,18 @@ struct sun_event_inputs {
     column horizon;
 };
 
+// The elevations whose crossings are events: threshold 0 is the horizon (sunrise and sunset),
+// 1, 2 and 3 are -6, -12 and -18 degrees (the civil, nautical and astronomical dawn and dusk).
+inline constexpr int event_thresholds = 4;
+// The directions of a crossing, the second index of sun_event_outputs::crossings.
+enum crossing_direction { upward, downward };
+
 // Output columns of count elements each. Instants are seconds since 1970-01-01 UTC, NaN where
 // the local day has no such event; where it has two, the first.
 struct sun_event_outputs {
-    double *sunrise, *sunset;                      // the centre crosses the horizon, up / down
-    double *civil_dawn, *civil_dusk;               // ... crosses -6 degrees
-    double *nautical_dawn, *nautical_dusk;         // ... -12 degrees
-    double *astronomical_dawn, *astronomical_dusk; // ... -18 degrees
+    // [j][upward]: the sun's centre crosses threshold j upwards; [j][downward]: downwards. In
+    // order: sunrise, sunset, civil_dawn, civil_dusk, ..., astronomical_dusk.
+    double *crossings[event_thresholds][2];
     double *solar_noon;     // the first upper transit: topocentric hour angle 0
     double *noon_elevation; // 90 - zenith at solar_noon (refraction applied), degrees
     double *day_length;     // seconds of the local day with the centre above the horizon

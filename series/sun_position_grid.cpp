@@ -1,5 +1,6 @@
 #include "sun_position_grid.h"
 
+#include "position_columns.h"
 #include "record_inputs.h"
 
 #include "spa_series.h"
@@ -65,26 +66,6 @@ void make_sites(const position_inputs &in, int function, bool incidence_wanted, 
             }
         }
     }
-}
-
-void write_if(double *column, std::size_t i, double value) {
-    if (column != nullptr) {
-        column[i] = value;
-    }
-}
-
-void write_point(const position_outputs &out, std::size_t i, const spa_instant &instant,
-                 const spa_point &point) {
-    write_if(out.zenith, i, point.zenith);
-    write_if(out.azimuth, i, point.azimuth);
-    write_if(out.julian_day, i, instant.jd);
-    write_if(out.geometric_zenith, i, 90.0 - point.e0);
-    write_if(out.equation_of_time, i, point.eot);
-    write_if(out.incidence, i, point.incidence);
-    write_if(out.declination, i, point.delta_prime);
-    write_if(out.right_ascension, i, point.alpha_prime);
-    write_if(out.hour_angle, i, point.h_prime);
-    write_if(out.earth_sun_distance, i, point.r);
 }
 
 } // namespace
@@ -162,7 +143,9 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 }
                 spa_calculate_points(&instant.half, halves, points, good, angles);
                 for (std::size_t k = 0; k < good; ++k) {
-                    write_point(out, i + k, instant.half, points[k]);
+                    const spa_point &point = points[k];
+                    write_position(out, i + k, point, instant.half.jd,
+                                   [&point] { return point.eot; });
                 }
                 if (good < n) {
                     point_error bad{i + good, not_finite_time, {}};

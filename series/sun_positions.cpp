@@ -1,6 +1,7 @@
 #include "sun_positions.h"
 
 #include "delta_t_estimate.h"
+#include "position_columns.h"
 #include "record_calendar.h"
 #include "record_series.h"
 
@@ -25,36 +26,22 @@ double fill_point_inputs(const position_inputs &in, std::size_t i, int function,
     return seconds;
 }
 
-void write_if(double *column, std::size_t i, double value) {
-    if (column != nullptr) {
-        column[i] = value;
-    }
-}
-
 } // namespace
 
 series_outcome sun_positions(std::size_t count, const position_inputs &in,
                              const position_outputs &out, const run_options &options) {
     const bool incidence = in.slope.present() && in.azm_rotation.present();
     const int function = incidence ? SPA_ZA_INC : SPA_ZA;
+    // Without a surface the record has no incidence to write.
+    position_outputs written = out;
+    if (!incidence) {
+        written.incidence = nullptr;
+    }
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa) { return fill_point_inputs(in, i, function, spa); },
         [&](std::size_t i, const spa_data &spa, double) {
-            write_if(out.zenith, i, spa.zenith);
-            write_if(out.azimuth, i, spa.azimuth);
-            write_if(out.julian_day, i, spa.jd);
-            write_if(out.geometric_zenith, i, 90.0 - spa.e0);
-            if (out.equation_of_time != nullptr) {
-                out.equation_of_time[i] = spa_equation_of_time(&spa);
-            }
-            if (incidence) {
-                write_if(out.incidence, i, spa.incidence);
-            }
-            write_if(out.declination, i, spa.delta_prime);
-            write_if(out.right_ascension, i, spa.alpha_prime);
-            write_if(out.hour_angle, i, spa.h_prime);
-            write_if(out.earth_sun_distance, i, spa.r);
+            write_position(written, i, spa, spa.jd, [&spa] { return spa_equation_of_time(&spa); });
         });
 }
 
