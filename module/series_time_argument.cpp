@@ -73,7 +73,7 @@ datetime_unit unit_of(const std::string &typestr, const char *name) {
         throw py::type_error(std::string(name) + ": datetime64 in the other byte order ('" +
                              typestr + "'); give it in this machine's, e.g. .astype('M8[ns]')");
     }
-    const bool bracketed = open != std::string::npos && typestr.back() == ']';
+    const bool bracketed = open != std::string::npos && typestr.back() == ']'; // holds M8[
     const std::string inside =
         bracketed ? typestr.substr(open + 3, typestr.size() - open - 4) : std::string();
     std::size_t digits = 0;
