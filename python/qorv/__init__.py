@@ -36,10 +36,19 @@ class ColumnLike(Protocol):
 
 
 Numbers = Union[float, ColumnLike]
+class ArrayLike(Protocol):
+    """An array with a dtype: a numpy array, a pandas DatetimeIndex or Series."""
+
+    @property
+    def dtype(self) -> Any: ...
+
+    def __len__(self) -> int: ...
+
+
 # Seconds or numpy datetime64 (a column), pandas' aware datetimes, aware datetimes.
 Instants = Union[ColumnLike, Sequence[datetime.datetime], datetime.datetime]
 # Dates or 'YYYY-MM-DD' texts, one or a sequence; numpy datetime64[D], a DatetimeIndex.
-Dates = Union[ColumnLike, Sequence[Union[datetime.date, str]], datetime.date, str]
+Dates = Union[ArrayLike, Sequence[Union[datetime.date, str]], datetime.date, str]
 # Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
 Zone = Union[Numbers, datetime.tzinfo, str]
 
