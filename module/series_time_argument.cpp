@@ -256,8 +256,8 @@ struct ticks_of {
 array_like array_like_of(py::handle object) {
     const py::object dtype = attribute_or_null(object, "dtype");
     const py::object kind = dtype ? attribute_or_null(dtype, "kind") : py::object();
-    if (!kind || !PyUnicode_Check(kind.ptr()) || PyUnicode_GetLength(kind.ptr()) != 1 ||
-        PyUnicode_READY(kind.ptr()) != 0) {
+    // (GetLength readies the str for READ_CHAR.)
+    if (!kind || !PyUnicode_Check(kind.ptr()) || PyUnicode_GetLength(kind.ptr()) != 1) {
         return array_like::none;
     }
     switch (PyUnicode_READ_CHAR(kind.ptr(), 0)) {
