@@ -288,14 +288,19 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
                                py::handle temperature, py::handle delta_ut1, py::handle delta_t,
                                py::handle atmos_refract, py::handle threads) {
     const series_column dates_column = series_column::dates(dates, "dates");
-    const series_column timezone_column = series_column::numbers(timezone, "timezone");
+    const local_day_zone zone(timezone);
     const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
                               delta_t, atmos_refract);
-    const std::size_t count = point_count(site.with(dates_column, {&timezone_column}));
+    std::vector<const series_column *> arguments = site.with(dates_column, {});
+    if (zone.hours() != nullptr) {
+        arguments.push_back(zone.hours());
+    }
+    const std::size_t count = point_count(arguments);
+    const local_noon_hours hours(dates_column, zone, count);
 
     series::rise_transit_set_inputs in;
     in.dates = dates_column.column();
-    in.timezone = timezone_column.column();
+    in.timezone = hours.column();
     in.site = site.inputs();
 
     output_columns columns(count);

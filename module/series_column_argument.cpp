@@ -1,7 +1,9 @@
 #include "series_column_argument.h"
 
+#include "buffer_numbers.h"
 #include "python_api.h"
 #include "record_calendar.h"
+#include "series_time_argument.h"
 
 #include <cctype>
 #include <cstring>
@@ -48,7 +50,7 @@ py::object items_of(py::handle sequence) {
 // conversion itself refuses, as numpy's datetime64 refuses float()); any other error of the
 // conversion, such as the OverflowError of a huge int, passes on.
 double element_number(py::handle item, const std::string &element, bool instants) {
-    if (is_number_like(item) && !PyUnicode_Check(item.ptr())) {
+    if (is_number_like(item) && !PyUnicode_Check(item.ptr()) && !PyBool_Check(item.ptr())) {
         const double value = PyFloat_AsDouble(item.ptr());
         if (value != -1.0 || PyErr_Occurred() == nullptr) {
             return value;
@@ -62,24 +64,15 @@ double element_number(py::handle item, const std::string &element, bool instants
                                ", not " + type_name(item));
 }
 
-// An element format of the buffer protocol: float64 or int64 in this machine's byte order.
-bool element_of_format(const Py_buffer &view, series::column::element &element) {
-    const char *format = view.format == nullptr ? "B" : view.format;
-    if (*format == '@' || *format == '=' || *format == '<') {
-        format += (*format == '<') ? (PY_LITTLE_ENDIAN ? 1 : 0) : 1;
-    }
-    if (view.itemsize != 8 || format[0] == '\0' || format[1] != '\0') {
-        return false;
-    }
-    if (format[0] == 'd') {
-        element = series::column::element::float64;
-        return true;
-    }
-    if (format[0] == 'q' || format[0] == 'l') {
-        element = series::column::element::int64;
-        return true;
-    }
-    return false;
+// "<dtype> (<type>)" of an array-like, for a message.
+std::string dtype_text(py::handle object) {
+    return py::str(object.attr("dtype")).cast<std::string>() + " (" + type_name(object) + ")";
+}
+
+// pandas' NaT, a datetime of no instant (and no tzinfo).
+bool is_not_a_time(py::handle item) {
+    const std::string type = type_name(item);
+    return type.size() >= 7 && type.compare(type.size() - 7, 7, "NaTType") == 0;
 }
 
 // Seconds since 1970-01-01 UTC of an aware datetime.
@@ -89,6 +82,9 @@ double seconds_of_datetime(py::handle item, const char *name, std::size_t index)
     if (aware) {
         const py::object offset = py::reinterpret_borrow<py::object>(item).attr("utcoffset")();
         aware = !offset.is_none();
+    }
+    if (!aware && is_not_a_time(item)) {
+        raise(PyExc_ValueError, element_name(name, index) + " is NaT");
     }
     if (!aware) {
         raise(PyExc_ValueError,
@@ -145,6 +141,32 @@ bool days_of_iso_date(py::handle text, double &days) {
     return true;
 }
 
+// Days since 1970-01-01 of a datetime.date or a "YYYY-MM-DD" text; `label` names it.
+double days_of_date(py::handle item, const std::string &label) {
+    double days = 0.0;
+    if (PyDate_Check(item.ptr()) && !PyDateTime_Check(item.ptr())) {
+        return static_cast<double>(series::days_from_gregorian(PyDateTime_GET_YEAR(item.ptr()),
+                                                               PyDateTime_GET_MONTH(item.ptr()),
+                                                               PyDateTime_GET_DAY(item.ptr())));
+    }
+    if (PyUnicode_Check(item.ptr())) {
+        if (!days_of_iso_date(item, days)) {
+            raise(PyExc_ValueError, label + ": not a date of the form 'YYYY-MM-DD': " +
+                                        py::repr(item).cast<std::string>());
+        }
+        return days;
+    }
+    if (is_not_a_time(item)) {
+        raise(PyExc_ValueError, label + " is NaT");
+    }
+    if (PyDateTime_Check(item.ptr())) {
+        raise(PyExc_TypeError, label + " is a datetime.datetime, an instant: give its calendar "
+                                       "date (e.g. its .date() in the zone meant)");
+    }
+    raise(PyExc_TypeError,
+          label + " must be a datetime.date or a 'YYYY-MM-DD' text, not " + type_name(item));
+}
+
 } // namespace
 
 series_column_argument::series_column_argument(series_column_argument &&other) noexcept
@@ -160,14 +182,22 @@ series_column_argument::~series_column_argument() {
 
 series_column_argument series_column_argument::numbers(py::handle object, const char *name) {
     series_column_argument argument(name);
+    const std::string accepted = " must be a number or a 1-D sequence or buffer of numbers, not ";
+    if (PyBool_Check(object.ptr())) {
+        raise(PyExc_TypeError, name + accepted + "bool");
+    }
     if (PyFloat_Check(object.ptr()) || PyLong_Check(object.ptr())) {
         argument.number_ = number_of(object);
         return argument;
     }
     if (PyUnicode_Check(object.ptr()) || PyBytes_Check(object.ptr()) ||
         PyByteArray_Check(object.ptr())) {
-        raise(PyExc_TypeError, std::string(name) + " must be a number or a 1-D sequence or " +
-                                   "buffer of numbers, not " + type_name(object));
+        raise(PyExc_TypeError, name + accepted + type_name(object));
+    }
+    const array_like like = array_like_of(object);
+    if (like == array_like::booleans || like == array_like::datetimes ||
+        like == array_like::other) {
+        raise(PyExc_TypeError, name + accepted + dtype_text(object));
     }
     // A number of another type (Decimal, a numpy scalar of any width) before any buffer it
     // may also offer; a sequence is a column even where it converts to a number.
@@ -175,31 +205,45 @@ series_column_argument series_column_argument::numbers(py::handle object, const 
         argument.number_ = number_of(object);
         return argument;
     }
-    if (argument.view_buffer(object)) {
+    if (argument.view_buffer(object) ||
+        (like == array_like::numbers && argument.view_buffer(array_of(object, name)))) {
         return argument;
     }
     if (PySequence_Check(object.ptr())) {
         argument.convert_sequence(object, false);
         return argument;
     }
-    raise(PyExc_TypeError, std::string(name) +
-                               " must be a number or a 1-D sequence or buffer of numbers, not " +
-                               type_name(object));
+    raise(PyExc_TypeError, name + accepted + type_name(object));
 }
 
 series_column_argument series_column_argument::instants(py::handle object, const char *name) {
     const std::string accepted =
-        " must be a 1-D sequence or buffer of seconds since 1970-01-01 UTC (float64 or int64) "
-        "or a sequence of aware datetime.datetime, not ";
+        " must be a 1-D sequence or buffer of seconds since 1970-01-01 UTC, numpy datetime64, "
+        "an aware pandas DatetimeIndex or Series, or a sequence of aware datetime.datetime, not ";
     if (PyUnicode_Check(object.ptr()) || PyBytes_Check(object.ptr()) ||
         PyByteArray_Check(object.ptr())) {
         raise(PyExc_TypeError, name + accepted + type_name(object));
     }
     series_column_argument argument(name);
-    if (argument.view_buffer(object)) {
+    // The dtype before any buffer: numpy's datetime64 scalars offer their bytes as one.
+    const array_like like = array_like_of(object);
+    if (like == array_like::datetimes) {
+        argument.own(seconds_of_datetimes(object, name));
+        return argument;
+    }
+    if (like == array_like::booleans || like == array_like::other) {
+        raise(PyExc_TypeError, name + accepted + dtype_text(object));
+    }
+    if (argument.view_buffer(object) ||
+        (like == array_like::numbers && argument.view_buffer(array_of(object, name)))) {
         if (argument.is_number()) {
             raise(PyExc_TypeError, name + accepted + "a buffer of no dimension");
         }
+        return argument;
+    }
+    import_datetime();
+    if (PyDateTime_Check(object.ptr())) { // one instant, for every point
+        argument.own({seconds_of_datetime(object, name, 0)});
         return argument;
     }
     if (!PySequence_Check(object.ptr())) {
@@ -211,45 +255,37 @@ series_column_argument series_column_argument::instants(py::handle object, const
 
 series_column_argument series_column_argument::dates(py::handle object, const char *name) {
     import_datetime();
-    if (PyUnicode_Check(object.ptr()) || PyDate_Check(object.ptr()) ||
-        !PySequence_Check(object.ptr())) {
+    series_column_argument argument(name);
+    if (PyUnicode_Check(object.ptr()) || PyDate_Check(object.ptr())) { // one date, every point
+        argument.own({days_of_date(object, name)});
+        return argument;
+    }
+    if (array_like_of(object) == array_like::datetimes) {
+        argument.own(days_of_datetimes(object, name));
+        return argument;
+    }
+    if (!PySequence_Check(object.ptr())) {
         raise(PyExc_TypeError, std::string(name) +
-                                   " must be a sequence of datetime.date or 'YYYY-MM-DD' texts, "
+                                   " must be a datetime.date, a 'YYYY-MM-DD' text, a sequence "
+                                   "of them, numpy datetime64[D] or a pandas DatetimeIndex, "
                                    "not " +
                                    type_name(object));
     }
-    series_column_argument argument(name);
     const py::object items = items_of(object);
     const Py_ssize_t count = PyTuple_GET_SIZE(items.ptr());
-    argument.kind_ = kind::owned;
-    argument.owned_.resize(static_cast<std::size_t>(count));
-    argument.size_ = argument.owned_.size();
+    std::vector<double> days(static_cast<std::size_t>(count));
     for (Py_ssize_t i = 0; i < count; ++i) {
-        const py::object item =
-            py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i));
-        const auto index = static_cast<std::size_t>(i);
-        double &days = argument.owned_[index];
-        if (PyDate_Check(item.ptr()) && !PyDateTime_Check(item.ptr())) {
-            days = static_cast<double>(series::days_from_gregorian(
-                PyDateTime_GET_YEAR(item.ptr()), PyDateTime_GET_MONTH(item.ptr()),
-                PyDateTime_GET_DAY(item.ptr())));
-        } else if (PyUnicode_Check(item.ptr())) {
-            if (!days_of_iso_date(item, days)) {
-                raise(PyExc_ValueError, element_name(name, index) +
-                                            ": not a date of the form 'YYYY-MM-DD': " +
-                                            py::repr(item).cast<std::string>());
-            }
-        } else if (PyDateTime_Check(item.ptr())) {
-            raise(PyExc_TypeError, element_name(name, index) +
-                                       " is a datetime.datetime, an instant: give its calendar "
-                                       "date (e.g. its .date() in the zone meant)");
-        } else {
-            raise(PyExc_TypeError, element_name(name, index) +
-                                       " must be a datetime.date or a 'YYYY-MM-DD' text, not " +
-                                       type_name(item));
-        }
+        days[static_cast<std::size_t>(i)] = days_of_date(
+            PyTuple_GET_ITEM(items.ptr(), i), element_name(name, static_cast<std::size_t>(i)));
     }
+    argument.own(std::move(days));
     return argument;
+}
+
+void series_column_argument::own(std::vector<double> values) {
+    kind_ = kind::owned;
+    owned_ = std::move(values);
+    size_ = owned_.size();
 }
 
 bool series_column_argument::view_buffer(py::handle object) {
@@ -269,22 +305,40 @@ bool series_column_argument::view_buffer(py::handle object) {
         raise(PyExc_TypeError, std::string(name_) + " must be one-dimensional, not a buffer of " +
                                    std::to_string(view.ndim) + " dimensions");
     }
-    if (!element_of_format(view, element_)) {
-        raise(PyExc_TypeError, std::string(name_) +
-                                   " must be a buffer of float64 ('d') or int64 ('q') "
-                                   "elements in native byte order, not format '" +
-                                   (view.format == nullptr ? "B" : view.format) + "' (" +
-                                   type_name(object) + ")");
+    const buffer_number_format format = buffer_number_format_of(view);
+    if (!format.is_number()) {
+        raise(PyExc_TypeError,
+              std::string(name_) + " must be a buffer of numbers (integers or floats), not " +
+                  (format.type == buffer_number_format::kind::boolean ? "booleans, " : "") +
+                  "format '" + (view.format == nullptr ? "B" : view.format) + "' (" +
+                  type_name(object) + ")");
     }
-    kind_ = kind::buffer;
-    if (view.ndim == 0) {
-        size_ = 1;
+    const bool scalar = view.ndim == 0;
+    const std::size_t count = buffer_length(view);
+    const std::ptrdiff_t stride = buffer_stride(view);
+    if (format.is_native(buffer_number_format::kind::floating) ||
+        format.is_native(buffer_number_format::kind::signed_integer)) {
+        // Read in place.
+        element_ = format.type == buffer_number_format::kind::floating
+                       ? series::column::element::float64
+                       : series::column::element::int64;
+        kind_ = kind::buffer;
+        size_ = count;
+        stride_ = stride;
+    } else {
+        std::vector<double> values(count);
+        const auto *at = static_cast<const unsigned char *>(view.buf);
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = buffer_number(at + static_cast<std::ptrdiff_t>(i) * stride, format);
+        }
+        PyBuffer_Release(view_.get());
+        view_.reset();
+        own(std::move(values));
+    }
+    if (scalar) {
         number_ = column()[0];
         kind_ = kind::number;
-        return true;
     }
-    size_ = static_cast<std::size_t>(view.shape[0]);
-    stride_ = view.strides[0];
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The arguments of the series functions as columns for the core: a number for every point,
-// or one element per point from a buffer (read in place), a sequence, or a sequence of
-// datetimes or dates (converted into a column of our own).
+// or one element per point from a buffer (float64 and int64 read in place, other numbers
+// converted), a sequence, a sequence of datetimes or dates, or numpy's and pandas' datetimes
+// (series_time_argument.h), converted into a column of our own.
 #pragma once
 
 #include "column.h"
@@ -23,12 +24,15 @@ inline series::column column_of(const std::vector<double> &values) {
 
 class series_column_argument {
   public:
-    // A number, or a 1-D buffer of float64 or int64, or a sequence of numbers.
+    // A number, or a 1-D buffer or array-like of integers or floats, or a sequence of
+    // numbers; never a bool or booleans.
     static series_column_argument numbers(pybind11::handle object, const char *name);
-    // A 1-D buffer or sequence of seconds since 1970-01-01 UTC, or a sequence of aware
-    // datetimes; never a single number.
+    // A 1-D buffer or sequence of seconds since 1970-01-01 UTC, numpy's datetime64 or
+    // pandas' aware datetimes, a sequence of aware datetimes, or one aware datetime; never a
+    // single number.
     static series_column_argument instants(pybind11::handle object, const char *name);
-    // A sequence of datetime.date or "YYYY-MM-DD" texts, as days since 1970-01-01.
+    // A datetime.date or "YYYY-MM-DD" text, a sequence of them, numpy's datetime64 of days or
+    // pandas' datetimes, as days since 1970-01-01.
     static series_column_argument dates(pybind11::handle object, const char *name);
 
     series_column_argument(series_column_argument &&other) noexcept;
@@ -51,6 +55,7 @@ class series_column_argument {
     series_column_argument(const char *name) : name_(name) {}
     // Views the object's buffer if it offers one; false (and no error) if it does not.
     bool view_buffer(pybind11::handle object);
+    void own(std::vector<double> values);
     void convert_sequence(pybind11::handle object, bool instants);
 
     const char *name_;

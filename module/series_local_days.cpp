@@ -60,14 +60,13 @@ void require_tzinfo_years(double days, std::size_t index) {
                                 std::to_string(date.year));
 }
 
-// Seconds since 1970-01-01 UTC of 00:00 (fold=0) of the date `days` in the zone, a date
-// require_tzinfo_years has let through or the day after one.
-double local_midnight(double days, py::handle tzinfo, std::size_t index) {
+// The zone's UTC offset, in seconds, at `hour`:00 (fold=0) of the date `days`.
+double utc_offset_at(double days, int hour, py::handle tzinfo, std::size_t index) {
     const series::calendar_date date =
         series::gregorian_from_days(static_cast<std::int64_t>(days));
     const py::object midnight =
         py::reinterpret_steal<py::object>(PyDateTimeAPI->DateTime_FromDateAndTime(
-            static_cast<int>(date.year), date.month, date.day, 0, 0, 0, 0, tzinfo.ptr(),
+            static_cast<int>(date.year), date.month, date.day, hour, 0, 0, 0, tzinfo.ptr(),
             PyDateTimeAPI->DateTimeType));
     if (!midnight) {
         throw py::error_already_set();
@@ -80,10 +79,22 @@ double local_midnight(double days, py::handle tzinfo, std::size_t index) {
     if (!PyDelta_Check(offset.ptr())) { // datetime itself refuses anything else
         raise(PyExc_TypeError, "timezone: utcoffset() must return a datetime.timedelta");
     }
-    const double offset_seconds = PyDateTime_DELTA_GET_DAYS(offset.ptr()) * seconds_per_day +
-                                  PyDateTime_DELTA_GET_SECONDS(offset.ptr()) +
-                                  PyDateTime_DELTA_GET_MICROSECONDS(offset.ptr()) * 1e-6;
-    return days * seconds_per_day - offset_seconds;
+    return PyDateTime_DELTA_GET_DAYS(offset.ptr()) * seconds_per_day +
+           PyDateTime_DELTA_GET_SECONDS(offset.ptr()) +
+           PyDateTime_DELTA_GET_MICROSECONDS(offset.ptr()) * 1e-6;
+}
+
+// Seconds since 1970-01-01 UTC of 00:00 (fold=0) of the date `days` in the zone.
+double local_midnight(double days, py::handle tzinfo, std::size_t index) {
+    return days * seconds_per_day - utc_offset_at(days, 0, tzinfo, index);
+}
+
+// A tzinfo in C (zoneinfo's) runs no bytecode, so pending signals are looked at every so
+// many dates: Ctrl-C stops a long column of dates too.
+void check_signals_at(std::size_t i) {
+    if (i % 4096 == 4095 && PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
+    }
 }
 
 } // namespace
@@ -124,14 +135,10 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
     const std::size_t n = dates.is_single() ? 1 : count;
     start_.resize(n);
     end_.resize(n);
-    // Consecutive dates share a midnight: each is asked of the zone once. A tzinfo in C
-    // (zoneinfo's) runs no bytecode, so pending signals are looked at here: Ctrl-C stops a
-    // long column of dates too.
+    // Consecutive dates share a midnight: each is asked of the zone once.
     double previous_day = std::nan("");
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % 4096 == 4095 && PyErr_CheckSignals() != 0) {
-            throw py::error_already_set();
-        }
+        check_signals_at(i);
         const double day = days[i];
         if (day == previous_day) {
             start_[i] = start_[i - 1];
@@ -143,6 +150,29 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
         end_[i] = local_midnight(day + 1.0, zone.tzinfo_, i);
         previous_day = day;
     }
+}
+
+local_noon_hours::local_noon_hours(const series_column_argument &dates, const local_day_zone &zone,
+                                   std::size_t count)
+    : given_(zone.hours_.get()) {
+    if (given_ != nullptr) {
+        return;
+    }
+    const series::column days = dates.column();
+    hours_.resize(dates.is_single() ? 1 : count);
+    for (std::size_t i = 0; i < hours_.size(); ++i) {
+        check_signals_at(i);
+        if (i > 0 && days[i] == days[i - 1]) {
+            hours_[i] = hours_[i - 1];
+            continue;
+        }
+        require_tzinfo_years(days[i], i);
+        hours_[i] = utc_offset_at(days[i], 12, zone.tzinfo_, i) / 3600.0;
+    }
+}
+
+series::column local_noon_hours::column() const {
+    return given_ != nullptr ? given_->column() : column_of(hours_);
 }
 
 } // namespace qorv

@@ -1,5 +1,6 @@
 // The local days of sun_events: for each date, the UTC instants of its local midnight and of
-// the next one. This is the one place where a date and a timezone become that window.
+// the next one; and the UTC offset of each date of sun_rise_transit_set. This is the one
+// place where a date and a timezone become instants.
 #pragma once
 
 #include "column.h"
@@ -23,6 +24,7 @@ class local_day_zone {
 
   private:
     friend class local_days;
+    friend class local_noon_hours;
     pybind11::object tzinfo_; // a tzinfo, or None
     std::unique_ptr<series_column_argument> hours_;
 };
@@ -41,7 +43,22 @@ class local_days {
     series::column end() const { return column_of(end_); }
 
   private:
+    friend class local_noon_hours;
     std::vector<double> start_, end_;
+};
+
+// SPA's timezone, in hours east of UTC, for each date of sun_rise_transit_set: the hours as
+// given, or in a tzinfo its UTC offset at 12:00 of the date (the standard or daylight time
+// that the zone keeps that day). Errors as for local_days.
+class local_noon_hours {
+  public:
+    local_noon_hours(const series_column_argument &dates, const local_day_zone &zone,
+                     std::size_t count);
+    series::column column() const;
+
+  private:
+    const series_column_argument *given_;
+    std::vector<double> hours_;
 };
 
 } // namespace qorv

@@ -38,8 +38,19 @@ class ColumnLike(Protocol):
 
 
 Numbers = Union[float, ColumnLike]
-Instants = Union[ColumnLike, Sequence[datetime.datetime]]
-Dates = Sequence[Union[datetime.date, str]]
+class ArrayLike(Protocol):
+    """An array with a dtype: a numpy array, a pandas DatetimeIndex or Series."""
+
+    @property
+    def dtype(self) -> Any: ...
+
+    def __len__(self) -> int: ...
+
+
+# Seconds or numpy datetime64 (a column), pandas' aware datetimes, aware datetimes.
+Instants = Union[ColumnLike, Sequence[datetime.datetime], datetime.datetime]
+# Dates or 'YYYY-MM-DD' texts, one or a sequence; numpy datetime64[D], a DatetimeIndex.
+Dates = Union[ArrayLike, Sequence[Union[datetime.date, str]], datetime.date, str]
 # Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
 Zone = Union[Numbers, datetime.tzinfo, str]
 
@@ -72,9 +83,10 @@ _PARAGRAPHS = dict(
         degrees; the last two not reduced to [0, 360)) and ``earth_sun_distance`` (the radius
         vector, AU).""",
     every_argument="""Every argument but the first is one number for every point, or a
-    column with one element per point (a list or tuple of numbers, or a 1-D float64 or int64
-    buffer such as ``array.array('d')`` or a numpy array, read in place); a column of one
-    element stands for every point too.""")
+    column with one element per point (a list or tuple of numbers, a 1-D buffer of integers or
+    floats such as ``array.array('d')`` or a numpy array of any such dtype, float64 and int64
+    read in place, or a pandas Series; booleans are refused); a column of one element stands
+    for every point too.""")
 _Function = TypeVar("_Function", bound=Callable[..., Any])
 
 
@@ -98,9 +110,10 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
 
     Parameters
     ----------
-    times : column of seconds, or sequence of aware datetime.datetime
-        Instants, seconds since 1970-01-01 UTC (POSIX time, float64 or int64), or aware
-        datetimes (a naive one is refused).
+    times : column of seconds or datetime64, DatetimeIndex, or aware datetime.datetime
+        Instants: seconds since 1970-01-01 UTC (POSIX time), numpy datetime64 of any unit
+        (read as UTC), a tz-aware pandas DatetimeIndex or Series, or aware datetimes, a
+        sequence of them or one for every point (a naive one is refused, as is a NaT).
     latitude, longitude : float or column
         Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
         positive, -180 to 180.
@@ -172,7 +185,7 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
 
     Parameters
     ----------
-    times : column of seconds, or sequence of aware datetime.datetime
+    times : column of seconds or datetime64, DatetimeIndex, or aware datetime.datetime
         The T instants, as `sun_position` takes them.
     latitude, longitude : float or column
         The sites' latitudes, degrees north positive, -90 to 90, and longitudes, degrees
@@ -240,7 +253,7 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
 
 @_documented
 def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
-                         timezone: Numbers = 0.0, elevation: Numbers = 0.0,
+                         timezone: Zone = 0.0, elevation: Numbers = 0.0,
                          pressure: Numbers = 1013.25, temperature: Numbers = 12.0,
                          delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
                          atmos_refract: Numbers = 0.5667,
@@ -249,14 +262,16 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
 
     Parameters
     ----------
-    dates : sequence of datetime.date or 'YYYY-MM-DD' texts
-        Calendar dates (proleptic Gregorian).
+    dates : datetime.date or 'YYYY-MM-DD' text, a sequence of them, or datetime64[D]
+        Calendar dates (proleptic Gregorian): one for every point or one per point; numpy
+        datetime64[D]; a pandas DatetimeIndex or Series, the dates of its own clock.
     latitude, longitude : float or column
         Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
         positive, -180 to 180.
-    timezone : float or column, default 0.0
-        Hours east of UTC of the local standard time the hour columns are given in, -18
-        to 18 (no daylight saving).
+    timezone : float or column, datetime.tzinfo, or str, default 0.0
+        The local time the hour columns are given in: hours east of UTC (-18 to 18), or a
+        tzinfo or an IANA zone name, whose UTC offset at 12:00 local time of each date is
+        that date's.
     {site}
     delta_t : float or column or None, default None
         TT - UT1, seconds, -8000 to 8000; None estimates it for each date as
@@ -268,7 +283,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     Returns
     -------
     SunRiseTransitSet
-        One row per date: ``sunrise``, ``transit`` and ``sunset`` (local standard time at
+        One row per date: ``sunrise``, ``transit`` and ``sunset`` (local time at
         ``timezone``, fractional hours in [0, 24)), ``sunrise_utc``, ``transit_utc`` and
         ``sunset_utc`` (the same as seconds since 1970-01-01 UTC), all six NaN on a polar
         day, ``equation_of_time`` at local midnight (minutes), and ``polar`` (+1 sun up all
@@ -280,7 +295,8 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     ------
     ValueError
         A date that does not exist or a value out of its range, naming the argument and its
-        index; columns of different lengths.
+        index; an unknown zone name; a date outside the years 1 to 9999 with a tzinfo;
+        columns of different lengths.
     TypeError
         An argument of another kind (a datetime.datetime among the dates).
 
@@ -319,8 +335,9 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
 
     Parameters
     ----------
-    dates : sequence of datetime.date or 'YYYY-MM-DD' texts
-        Calendar dates of the zone ``timezone`` (proleptic Gregorian).
+    dates : datetime.date or 'YYYY-MM-DD' text, a sequence of them, or datetime64[D]
+        Calendar dates of the zone ``timezone`` (proleptic Gregorian), as
+        `sun_rise_transit_set` takes them.
     latitude, longitude : float or column
         Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
         positive, -180 to 180.
@@ -405,7 +422,7 @@ def estimate_delta_t(times: Instants) -> Column:
 
     Parameters
     ----------
-    times : column of seconds, or sequence of aware datetime.datetime
+    times : column of seconds or datetime64, DatetimeIndex, or aware datetime.datetime
         Instants, as `sun_position` takes them.
 
     Returns

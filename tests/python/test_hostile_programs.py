@@ -150,6 +150,109 @@ class SeriesArguments(HostileCase):
             """, ["BufferError: cannot resize an array that is exporting buffers"]),
         ])
 
+    def test_array_likes_that_lie(self):
+        """What an object's dtype says is asked once; its elements are read from a buffer of
+        its own making, never from the pointer, shape or strides it claims."""
+        self.check_cases([
+            ("datetime64 whose __array_interface__ lies, and views of every wrong kind", """
+                import array, qorv
+                class DType:
+                    def __init__(self, kind, text): self.kind, self.str = kind, text
+                class Fake:
+                    def __init__(self, view, text="<M8[s]", kind="M"):
+                        self.dtype, self._view = DType(kind, text), view
+                        self.__array_interface__ = {"data": (16, False), "shape": (10**12,),
+                                                    "strides": (-8,), "typestr": text}
+                    def view(self, dtype): return self._view
+                seconds = array.array("q", [1000000000, 1000000060])
+                for fake in (Fake(seconds), Fake(array.array("d", [1e9])),
+                             Fake(memoryview(bytes(32)).cast("q", (2, 2))), Fake(None),
+                             Fake(seconds, text=7), Fake(seconds, text=""),
+                             Fake(seconds, text="<M8[0s]"), Fake(seconds, text="<M8[99999999999s]"),
+                             Fake(array.array("q", [2**62]), text="<M8[999999999Y]"),
+                             Fake(array.array("q", [-2**63]))):
+                    print(attempt(lambda: len(qorv.sun_position(fake, 0.0, 0.0).zenith)))
+            """, ["ok 2",
+                  "TypeError: times: the int64 view of its datetimes is a 1-D buffer of format "
+                  "'d' (array.array)",
+                  "TypeError: times: the int64 view of its datetimes is a 2-D buffer of format "
+                  "'q' (memoryview)",
+                  "TypeError: a bytes-like object is required, not 'NoneType'",
+                  "TypeError: times: its str is not a str but int",
+                  "TypeError: times: datetimes of dtype '', which has no unit qorv knows; give "
+                  "datetime64[ns]",
+                  "TypeError: times: datetimes of dtype '<M8[0s]', which has no unit qorv "
+                  "knows; give datetime64[ns]",
+                  "TypeError: times: datetimes of dtype '<M8[99999999999s]', which has no unit "
+                  "qorv knows; give datetime64[ns]",
+                  "ValueError: times[0]: Year Not in valid range: -2000 to 6000, 2147483647",
+                  "ValueError: times[0] is NaT"]),
+            ("pandas-like datetimes whose attributes raise, mutate or give no buffer", """
+                import array, qorv
+                class DType:
+                    kind, str = "M", "|M8[ns]"
+                class Values:
+                    dtype = DType()
+                    def __init__(self, tz, asi8): self.tz, self._asi8 = tz, asi8
+                    @property
+                    def asi8(self):
+                        if isinstance(self._asi8, Exception): raise self._asi8
+                        return self._asi8
+                class Index:
+                    dtype = DType()
+                    def __init__(self, values): self.array = values
+                utc = datetime.timezone.utc
+                ns = array.array("q", [10**18, 10**18 + 5 * 10**8])
+                class Resizing:
+                    dtype = DType()
+                    @property
+                    def tz(self):
+                        ns.extend([0] * 1000); return utc
+                    asi8 = ns
+                for fake in (Index(Values(utc, ns)), Index(Values(None, ns)),
+                             Index(Values(utc, RuntimeError("no asi8 today"))),
+                             Index(Values(utc, [1, 2])), Index(Resizing()),
+                             Index(Values(utc, array.array("q")))):
+                    print(attempt(lambda: len(qorv.sun_position(fake, 0.0, 0.0).zenith)))
+            """, ["ok 2",
+                  "ValueError: times is a naive Index: localize it, e.g. .tz_localize('UTC'). "
+                  "_qorv reads a naive datetime as the machine's local time and other "
+                  "libraries read it as UTC, so qorv takes neither guess",
+                  "RuntimeError: no asi8 today",
+                  "TypeError: a bytes-like object is required, not 'list'",
+                  "ok 1002",
+                  "ok 0"]),
+            ("numbers whose __array__ gives no buffer, or a dtype that raises", """
+                import array, qorv
+                class DType:
+                    kind = "f"
+                class NoBuffer:
+                    dtype = DType()
+                    def __array__(self): return self
+                class Raising:
+                    @property
+                    def dtype(self): raise RuntimeError("dtype")
+                class Kind:
+                    @property
+                    def kind(self): raise KeyError("kind")
+                class KindRaising:
+                    dtype = Kind()
+                class Wide:
+                    class dtype:
+                        kind = "ff"
+                    def __len__(self): return 1
+                    def __getitem__(self, i):
+                        if i: raise IndexError(i)
+                        return 7.0
+                for fake in (NoBuffer(), Raising(), KindRaising(), Wide()):
+                    print(attempt(lambda: qorv.sun_position([1e9], fake, 0.0).zenith.tolist()[0] > 0))
+            """, ["TypeError: latitude must be a number or a 1-D sequence or buffer of numbers, "
+                  "not NoBuffer",
+                  "RuntimeError: dtype",
+                  "KeyError: 'kind'",
+                  "ok True"]),
+        ])
+
     def test_a_hostile_tzinfo_for_local_days(self):
         self.check_cases([
             ("utcoffset empties the list of dates and collects", """

@@ -269,6 +269,24 @@ class ColumnType(unittest.TestCase):
                     self.assertEqual(column[0], 1)
                     self.assertEqual(memoryview(column)[0], 1)
 
+    def test_buffers_of_every_number_format_are_their_values(self):
+        """Integers of each width and sign and float32, converted, strided or not: the same
+        bits as the values in float64 (numpy's dtypes, other byte orders among them, are
+        test_qorv_numpy's)."""
+        times = [1.6e9 + 3600 * k for k in range(4)]
+        latitudes = [1.0, 5.0, 20.0, 70.0]
+        want = qorv.sun_position(times, latitudes, 10.0, delta_t=69.0)
+        for code in "bBhHiIlLqQf":
+            for label, column in (("", array.array(code, [int(v) for v in latitudes])),
+                                  (" strided", memoryview(array.array(
+                                      code, [int(v) for v in latitudes for _ in "ab"]))[::2])):
+                with self.subTest(code + label):
+                    got = qorv.sun_position(times, column, 10.0, delta_t=69.0)
+                    self.assertEqual(bits(got.zenith), bits(want.zenith))
+        as_int32 = array.array("i", [int(t) for t in times])
+        self.assertEqual(bits(qorv.sun_position(as_int32, latitudes, 10.0, delta_t=69.0).zenith),
+                         bits(want.zenith))
+
     def test_sequence(self):
         values = qorv.sun_position([1e9, 2e9, 3e9, 4e9], 40.0, 0.0).zenith.tolist()
         column = native_column(values)
@@ -530,8 +548,19 @@ class Errors(unittest.TestCase):
         self.check([
             ("lengths", lambda: qorv.sun_position([1e9] * 3, [1.0, 2.0], 0.0),
              ValueError, "latitude has 2 elements but times has 3"),
-            ("another element type", lambda: qorv.sun_position(
-                [1e9], array.array("f", [1.0]), 0.0), TypeError, None),
+            ("booleans", lambda: qorv.sun_position(
+                [1e9], memoryview(b"\x01").cast("?"), 0.0),
+             TypeError, "latitude must be a buffer of numbers (integers or floats), not "
+             "booleans, format '?' (memoryview)"),
+            ("a bool", lambda: qorv.sun_position([1e9], True, 0.0),
+             TypeError, "latitude must be a number or a 1-D sequence or buffer of numbers, "
+             "not bool"),
+            ("a bool element", lambda: qorv.sun_position([1e9, 2e9], [1.0, False], 0.0),
+             TypeError, "latitude[1] must be a number, not bool"),
+            ("an element of no number", lambda: qorv.sun_position(
+                [1e9], memoryview(bytes(8)).cast("P"), 0.0),
+             TypeError, "latitude must be a buffer of numbers (integers or floats), not "
+             "format 'P'"),
             ("two dimensions", lambda: qorv.sun_position(
                 memoryview(bytes(32)).cast("d", (2, 2)), 0.0, 0.0),
              TypeError, "times must be one-dimensional"),
@@ -539,6 +568,9 @@ class Errors(unittest.TestCase):
             ("a text element", lambda: qorv.sun_position([1e9, 2e9], [1.0, "2"], 0.0),
              TypeError, "latitude[1] must be a number, not str"),
             ("a single time", lambda: qorv.sun_position(1e9, 0.0, 0.0), TypeError, None),
+            ("a single naive datetime", lambda: qorv.sun_position(
+                datetime.datetime(2020, 6, 1), 0.0, 0.0),
+             ValueError, "times[0] is a naive datetime"),
             ("a naive datetime", lambda: qorv.sun_position(
                 [datetime.datetime(2020, 6, 1)], 0.0, 0.0),
              ValueError, "times[0] is a naive datetime"),
@@ -555,9 +587,6 @@ class Errors(unittest.TestCase):
             ("threads as text", lambda: qorv.sun_position([1e9], 0.0, 0.0, threads="2"),
              TypeError, None),
         ])
-        with self.assertRaises(TypeError) as raised:
-            qorv.sun_position([1e9], array.array("f", [1.0]), 0.0)
-        self.assertIn("float64 ('d') or int64 ('q')", str(raised.exception))
 
 
 if __name__ == "__main__":

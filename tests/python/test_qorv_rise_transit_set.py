@@ -3,6 +3,7 @@ import array
 import datetime
 import math
 import unittest
+import zoneinfo
 from typing import Any, Dict
 
 import qorv
@@ -106,6 +107,35 @@ class Arguments(unittest.TestCase):
         self.assertEqual(bits(as_dates.sunrise), bits(as_texts.sunrise))
         self.assertEqual(bits(as_dates.equation_of_time), bits(as_texts.equation_of_time))
 
+    def test_a_single_date_for_every_point(self):
+        for label, date in (("date", datetime.date(2024, 6, 21)), ("text", "2024-06-21")):
+            with self.subTest(label):
+                got = qorv.sun_rise_transit_set(date, [40.0, 50.0], 0.0)
+                want = qorv.sun_rise_transit_set(["2024-06-21"] * 2, [40.0, 50.0], 0.0)
+                self.assertEqual(bits(got.sunrise), bits(want.sunrise))
+
+    def test_a_zone_is_each_dates_offset_at_its_local_noon(self):
+        """In a zone, each date's hours are those at its UTC offset at 12:00 local time: the
+        standard and the daylight offset either side of a change, the day of the change
+        its noon's. A dated offset for a zone that has changed its own, as Samoa skipped
+        2011-12-30."""
+        denver = zoneinfo.ZoneInfo("America/Denver")
+        dates = ["2024-03-09", "2024-03-10", "2024-11-03", "2024-11-04"]
+        hours = [-7.0, -6.0, -7.0, -7.0]  # at 12:00; the changes are at 02:00
+        want = qorv.sun_rise_transit_set(dates, 39.74, -105.18, timezone=hours)
+        for label, zone in (("name", "America/Denver"), ("tzinfo", denver)):
+            with self.subTest(label):
+                got = qorv.sun_rise_transit_set(dates, 39.74, -105.18, timezone=zone)
+                for name in ("sunrise", "transit", "sunset", "sunrise_utc", "equation_of_time"):
+                    self.assertEqual(bits(getattr(got, name)), bits(getattr(want, name)), name)
+        samoa = qorv.sun_rise_transit_set(["2011-12-29", "2011-12-31"], -13.8, -171.8,
+                                          timezone="Pacific/Apia")
+        self.assertEqual(bits(samoa.transit), bits(qorv.sun_rise_transit_set(
+            ["2011-12-29", "2011-12-31"], -13.8, -171.8, timezone=[-10.0, 14.0]).transit))
+        with self.assertRaises(ValueError) as raised:
+            qorv.sun_rise_transit_set(["2024-06-21"], 40.0, 0.0, timezone="Mars/Olympus")
+        self.assertTrue(str(raised.exception).startswith("timezone: no time zone named"))
+
     def test_columns(self):
         got = qorv.sun_rise_transit_set(["2024-01-01", "0500-03-01"], [40.0, 30.0], 0.0)
         self.assertEqual(len(got.sunrise), 2)
@@ -120,7 +150,11 @@ class Arguments(unittest.TestCase):
             ("not ISO", ["2023-2-3"], ValueError, "dates[0]: not a date of the form"),
             ("a datetime", [datetime.datetime(2023, 2, 3)], TypeError, "dates[0] is a datetime"),
             ("a number", [19000], TypeError, "dates[0] must be a datetime.date"),
-            ("a single date", datetime.date(2023, 2, 3), TypeError, "dates must be a sequence"),
+            ("a single datetime", datetime.datetime(2023, 2, 3), TypeError,
+             "dates is a datetime"),
+            ("a single bad text", "2023-02-30", ValueError,
+             "dates: not a date of the form 'YYYY-MM-DD'"),
+            ("a number", 19000, TypeError, "dates must be a datetime.date, a 'YYYY-MM-DD' text"),
             ("a year out of range", ["7000-01-01"], ValueError,
              "dates[0]: Year Not in valid range: -2000 to 6000, 7000"),
         ]
