@@ -5,6 +5,7 @@
 
 #include <datetime.h>
 
+#include <cstddef>
 #include <string>
 
 namespace qorv {
@@ -13,6 +14,14 @@ namespace qorv {
 [[noreturn]] inline void raise(PyObject *type, const std::string &message) {
     PyErr_SetString(type, message.c_str());
     throw pybind11::error_already_set();
+}
+
+// A loop over many elements in C (floats, datetimes, zoneinfo's offsets) runs no bytecode,
+// so it looks at pending signals itself every so many elements: Ctrl-C stops it too.
+inline void check_signals_at(std::size_t i) {
+    if (i % 4096 == 4095 && PyErr_CheckSignals() != 0) {
+        throw pybind11::error_already_set();
+    }
 }
 
 namespace {

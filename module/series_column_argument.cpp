@@ -275,6 +275,7 @@ series_column_argument series_column_argument::dates(py::handle object, const ch
     const Py_ssize_t count = PyTuple_GET_SIZE(items.ptr());
     std::vector<double> days(static_cast<std::size_t>(count));
     for (Py_ssize_t i = 0; i < count; ++i) {
+        check_signals_at(static_cast<std::size_t>(i));
         days[static_cast<std::size_t>(i)] = days_of_date(
             PyTuple_GET_ITEM(items.ptr(), i), element_name(name, static_cast<std::size_t>(i)));
     }
@@ -357,6 +358,7 @@ void series_column_argument::convert_sequence(py::handle object, bool instants) 
         const py::object item =
             py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i));
         const auto index = static_cast<std::size_t>(i);
+        check_signals_at(index);
         if (datetimes) {
             if (!PyDateTime_Check(item.ptr())) {
                 raise(PyExc_TypeError, element_name(name_, index) +

@@ -89,14 +89,6 @@ double local_midnight(double days, py::handle tzinfo, std::size_t index) {
     return days * seconds_per_day - utc_offset_at(days, 0, tzinfo, index);
 }
 
-// A tzinfo in C (zoneinfo's) runs no bytecode, so pending signals are looked at every so
-// many dates: Ctrl-C stops a long column of dates too.
-void check_signals_at(std::size_t i) {
-    if (i % 4096 == 4095 && PyErr_CheckSignals() != 0) {
-        throw py::error_already_set();
-    }
-}
-
 } // namespace
 
 local_day_zone::local_day_zone(py::handle zone) : tzinfo_(py::none()) {

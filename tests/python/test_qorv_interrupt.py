@@ -19,6 +19,10 @@ zeros = lambda count: memoryview(bytes(8 * count)).cast("d")  # 1970-01-01 00:00
 calls = {
     "sun_position": lambda: qorv.sun_position(
         zeros(points), 40.0, -105.0, threads=threads, columns=every_column),
+    # while the list of datetimes is read, each asked for its offset (about half a second a
+    # million), then the run
+    "sun_position of datetimes": lambda: qorv.sun_position(
+        aware, 40.0, -105.0, threads=threads, columns=("zenith",)),
     "sun_position_grid": lambda: qorv.sun_position_grid(
         zeros(points // sites), zeros(sites), -105.0, threads=threads, columns=every_column),
     "sun_events": lambda: qorv.sun_events(
@@ -28,6 +32,9 @@ calls = {
     "sun_events in a zone": lambda: qorv.sun_events(
         zone_days, 90.0, -105.0, timezone="America/Denver", threads=threads),
 }
+epoch = datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc)
+aware = ([epoch + datetime.timedelta(seconds=s) for s in range(points)]
+         if function == "sun_position of datetimes" else [])
 zone_days = ([datetime.date(1900, 1, 1) + datetime.timedelta(days=(d * 7919) % 70000)
               for d in range(points)] if function == "sun_events in a zone" else [])
 
@@ -55,14 +62,15 @@ SCALE = 4 if SANITIZED else 1
 
 class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
-        # While computing, and while the nine output columns of 6e7 points (4 GB) are being
-        # allocated and first written; a grid of instants x sites too, and many sites at one
+        # While computing, while a list of datetimes is read, and while the nine output
+        # columns of 6e7 points (4 GB) are being allocated and first written; a grid of instants x sites too, and many sites at one
         # instant; in a zone, while each date's midnight is asked of it (about a second for a
         # million dates, before a search that is shortest at the pole).
         for function, threads, delay, points, sites in [
                 ("sun_position", 1, 0.3, 5_000_000, 1), ("sun_position", 2, 0.3, 5_000_000, 1),
                 ("sun_position", 2, 0.0, 8_000_000, 1), ("sun_position", 1, 0.001, 8_000_000, 1),
                 ("sun_position", 2, 0.01, 8_000_000, 1),
+                ("sun_position of datetimes", 2, 0.1, 2_000_000, 1),
                 ("sun_position_grid", 2, 0.0, 60_000_000, 30_000),
                 ("sun_position_grid", 2, 0.01, 60_000_000, 30_000),
                 ("sun_position_grid", 1, 0.2, 60_000_000, 30_000),
