@@ -283,20 +283,41 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
     return with_index(columns, arguments.times);
 }
 
+// The arguments of the functions of days, sun_rise_transit_set and sun_events: the dates,
+// their zone and the site, read in that order.
+struct days_arguments {
+    days_arguments(py::handle dates_object, py::handle timezone_object, py::handle latitude,
+                   py::handle longitude, py::handle elevation, py::handle pressure,
+                   py::handle temperature, py::handle delta_ut1, py::handle delta_t,
+                   py::handle atmos_refract)
+        : dates(series_column::dates(dates_object, "dates")), zone(timezone_object),
+          site(latitude, longitude, elevation, pressure, temperature, delta_ut1, delta_t,
+               atmos_refract) {}
+
+    // The number of points of these and a function's own columns.
+    std::size_t count(std::initializer_list<const series_column *> own) const {
+        std::vector<const series_column *> columns = site.with(dates, own);
+        if (zone.hours() != nullptr) {
+            columns.push_back(zone.hours());
+        }
+        return point_count(columns);
+    }
+
+    const series_column dates;
+    const local_day_zone zone;
+    const site_arguments site;
+};
+
 py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle longitude,
                                py::handle timezone, py::handle elevation, py::handle pressure,
                                py::handle temperature, py::handle delta_ut1, py::handle delta_t,
                                py::handle atmos_refract, py::handle threads) {
-    const series_column dates_column = series_column::dates(dates, "dates");
-    const local_day_zone zone(timezone);
-    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
-                              delta_t, atmos_refract);
-    std::vector<const series_column *> arguments = site.with(dates_column, {});
-    if (zone.hours() != nullptr) {
-        arguments.push_back(zone.hours());
-    }
-    const std::size_t count = point_count(arguments);
-    const local_noon_hours hours(dates_column, zone, count);
+    const days_arguments arguments(dates, timezone, latitude, longitude, elevation, pressure,
+                                   temperature, delta_ut1, delta_t, atmos_refract);
+    const series_column &dates_column = arguments.dates;
+    const site_arguments &site = arguments.site;
+    const std::size_t count = arguments.count({});
+    const local_noon_hours hours(dates_column, arguments.zone, count);
 
     series::rise_transit_set_inputs in;
     in.dates = dates_column.column();
@@ -324,19 +345,15 @@ py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude
                      py::handle timezone, py::handle elevation, py::handle pressure,
                      py::handle temperature, py::handle delta_ut1, py::handle delta_t,
                      py::handle atmos_refract, py::handle horizon, py::handle threads) {
-    const series_column dates_column = series_column::dates(dates, "dates");
-    const local_day_zone zone(timezone);
-    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
-                              delta_t, atmos_refract);
+    const days_arguments arguments(dates, timezone, latitude, longitude, elevation, pressure,
+                                   temperature, delta_ut1, delta_t, atmos_refract);
+    const series_column &dates_column = arguments.dates;
+    const site_arguments &site = arguments.site;
     const bool given_horizon = !horizon.is_none();
     const series_column horizon_column =
         series_column::numbers(given_horizon ? horizon : py::float_(0.0), "horizon");
-    std::vector<const series_column *> columns = site.with(dates_column, {&horizon_column});
-    if (zone.hours() != nullptr) {
-        columns.push_back(zone.hours());
-    }
-    const std::size_t count = point_count(columns);
-    const local_days days(dates_column, zone, count);
+    const std::size_t count = arguments.count({&horizon_column});
+    const local_days days(dates_column, arguments.zone, count);
 
     series::sun_event_inputs in;
     in.day_start = days.start();

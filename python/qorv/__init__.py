@@ -54,9 +54,21 @@ Dates = Union[ArrayLike, Sequence[Union[datetime.date, str]], datetime.date, str
 # Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
 Zone = Union[Numbers, datetime.tzinfo, str]
 
+
+def _clock(rows: str) -> str:
+    """The delta_t and atmos_refract parameters, delta_t estimated for each of the rows."""
+    return f"""delta_t : float or column or None, default None
+        TT - UT1, seconds, -8000 to 8000; None estimates it for each {rows} as
+        `estimate_delta_t` does.
+    atmos_refract : float or column, default 0.5667
+        Atmospheric refraction at sunrise and sunset, degrees, -5 to 5."""
+
+
 # The paragraphs that several docstrings share, put in where they name them ({threads}); each
 # goes on at the indentation of the place it is put in.
 _PARAGRAPHS = dict(
+    clock_of_instants=_clock("instant"),
+    clock_of_dates=_clock("date"),
     site="""elevation : float or column, default 0.0
         Observer's elevation above sea level, metres, -6500000 or higher.
     pressure : float or column, default 1013.25
@@ -118,11 +130,7 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
         Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
         positive, -180 to 180.
     {site}
-    delta_t : float or column or None, default None
-        TT - UT1, seconds, -8000 to 8000; None estimates it for each instant as
-        `estimate_delta_t` does.
-    atmos_refract : float or column, default 0.5667
-        Atmospheric refraction at sunrise and sunset, degrees, -5 to 5.
+    {clock_of_instants}
     slope, azm_rotation : float or column, optional
         A surface's tilt from horizontal and its azimuth from south (west positive),
         degrees, -360 to 360, for the ``incidence`` column; both or neither.
@@ -273,11 +281,7 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
         tzinfo or an IANA zone name, whose UTC offset at 12:00 local time of each date is
         that date's.
     {site}
-    delta_t : float or column or None, default None
-        TT - UT1, seconds, -8000 to 8000; None estimates it for each date as
-        `estimate_delta_t` does.
-    atmos_refract : float or column, default 0.5667
-        Atmospheric refraction at sunrise and sunset, degrees, -5 to 5.
+    {clock_of_dates}
     {threads}
 
     Returns
