@@ -4,8 +4,8 @@
 #
 #   scripts/bootstrap.sh            what the module needs (scripts/run-example.sh)
 #   scripts/bootstrap.sh --tests    also the test suites' (GoogleTest, mypy, and for the qorv
-#                                   package on Debian's CPython 3.11 its headers, numpy, pandas,
-#                                   xarray, Dask and matplotlib; scripts/test.sh)
+#                                   package on Debian's CPython 3.11 its headers, venv and pip,
+#                                   numpy, pandas, xarray, Dask and matplotlib; scripts/test.sh)
 #   scripts/bootstrap.sh --bench    also Google Benchmark (-DQORV_BUILD_BENCH=ON)
 #   scripts/bootstrap.sh ... PACKAGE ...   also these packages
 #
@@ -16,9 +16,9 @@ set -euo pipefail
 packages=(cmake g++ make pybind11-dev libhowardhinnant-date-dev tzdata)
 for argument in "$@"; do
   case "$argument" in
-    --tests) packages+=(libgtest-dev mypy python3-dev python3-numpy python3-pandas python3-xarray
-                        python3-dask
-                        python3-distributed python3-matplotlib) ;;
+    --tests) packages+=(libgtest-dev mypy python3-dev python3-venv python3-pip python3-numpy
+                        python3-pandas python3-xarray python3-dask python3-distributed
+                        python3-matplotlib) ;;
     --bench) packages+=(libbenchmark-dev) ;;
     -*) echo "usage: scripts/bootstrap.sh [--tests] [--bench] [package ...]" >&2; exit 2 ;;
     *) packages+=("$argument") ;;

@@ -2,9 +2,10 @@
 unpacked sdist by pip, that wheel installed by pip into a folder of its own, and the module
 used from there by a fresh interpreter that sees nothing else of ours. Then what the sdist
 holds in a git checkout and outside one, and an editable install into a virtual environment,
-with the component install of its build folder.
+with the component install of its build folder; the qorv package alone for CPython 3.11, and
+in a virtual environment of Debian's python3 as docs/install.md has it.
 
-Three full CMake builds, in temporary folders only: two for CPython 3.10, one of the qorv
+Four full CMake builds, in temporary folders only: two for CPython 3.10, two of the qorv
 package alone for CPython 3.11.
 """
 import base64
@@ -473,6 +474,45 @@ class PackageAloneOnPython311(InWorkFolder):
         self.assertIn("_qorv is built for CPython 3.10 only", self.child["refused"])
         for got, want in zip(self.child["series"], RESULT):
             self.assertAlmostEqual(got, want, delta=1e-6)
+
+
+DEBIAN_PYTHON = "/usr/bin/python3"
+
+# The package in Debian's own python3, with Debian's numpy: a position and its frame.
+WITH_NUMPY = f"""
+import json, qorv, numpy
+site = {{name: value for name, value in {OBSERVATORY!r}.items() if name != "timezone"}}
+sun = qorv.sun_position([{WHEN_UTC_SECONDS}], site.pop("latitude"), site.pop("longitude"),
+                        **site)
+print(json.dumps({{"package": qorv.__file__, "array": isinstance(sun.zenith, numpy.ndarray),
+                  "zenith": float(sun.zenith[0])}}))
+"""
+
+
+class DebianPython3VirtualEnvironment(InWorkFolder):
+    """docs/install.md's route for Debian's python3, as pasted: a virtual environment that
+    sees Debian's packages, and pip install from the sources, on two build jobs."""
+
+    WORK_PREFIX = "qorv-install-venv-test-"
+
+    @classmethod
+    def prepare(cls):
+        if not os.path.exists(DEBIAN_PYTHON):
+            raise unittest.SkipTest("no Debian python3 here")
+        source = copy_sources(os.path.join(cls.work, "source"))
+        venv = os.path.join(cls.work, "venv")
+        run([DEBIAN_PYTHON, "-m", "venv", "--system-site-packages", venv])
+        cls.python = os.path.join(venv, "bin", "python")
+        run([cls.python, "-m", "pip", "install", "--no-index", "."], cwd=source,
+            env=environment(CMAKE_BUILD_PARALLEL_LEVEL="2"))
+        empty = os.path.join(cls.work, "empty")
+        os.mkdir(empty)
+        cls.child = json.loads(run([cls.python, "-c", WITH_NUMPY], cwd=empty))
+
+    def test_the_environment_computes_with_debians_numpy(self):
+        self.assertTrue(self.child["package"].startswith(os.path.join(self.work, "venv")))
+        self.assertTrue(self.child["array"])
+        self.assertAlmostEqual(self.child["zenith"], RESULT[0], delta=1e-6)
 
 
 class OtherInterpreters(unittest.TestCase):
