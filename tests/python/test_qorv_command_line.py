@@ -124,6 +124,8 @@ class Streaming(unittest.TestCase):
         self.assertEqual(lines[0], "time,zenith,azimuth,elevation\n")
         self.assertTrue(lines[2].startswith("2000-01-01T00:00:01+00:00,"), lines[2])
 
+    @unittest.skipIf("libasan" in os.environ.get("LD_PRELOAD", ""),
+                     "the address sanitizer's quarantine holds on to freed memory")
     def test_memory_stays_that_of_a_chunk(self):
         """The peak resident size of 600,000 rows is that of 60 (as a whole, their times and
         columns alone would take 14 MB more)."""
