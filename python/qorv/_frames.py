@@ -3,6 +3,7 @@ instants (the caller's own DatetimeIndex, or tz-aware UTC timestamps) or dates, 
 event instants as Timestamps in the call's zone; and to_xarray() of a grid. pandas and xarray
 are imported only when asked for."""
 import datetime
+import sys
 from typing import Any, ClassVar, Dict, Tuple, cast
 
 _NANOSECONDS = 10**9
@@ -64,11 +65,17 @@ def _zone_of(timezone: Any, numpy: Any) -> Any:
     return datetime.timezone(datetime.timedelta(hours=float(hours[0])))
 
 
-def _values(argument: Any) -> Any:
-    """A call's argument as it pickles: a number, name or tzinfo as it is, a column as a tuple."""
+def kept(argument: Any) -> Any:
+    """A call's argument as to_pandas() and to_xarray() keep it: a number, name or tzinfo as it
+    is, a column as a copy of its values, so that what the caller changes after the call
+    changes no result (and a buffer that does not pickle, a memoryview, pickles)."""
     if argument is None or isinstance(argument, (int, float, str, datetime.tzinfo)):
         return argument
-    return tuple(argument)
+    numpy = sys.modules.get("numpy")
+    if numpy is not None:
+        return numpy.array(argument, dtype=numpy.float64)
+    return tuple(memoryview(argument).tolist() if isinstance(argument, memoryview)
+                 else argument)
 
 
 class Frame:
@@ -115,15 +122,6 @@ class Frame:
                         _nanoseconds(data[name], "time", name, numpy),
                         utc=True).tz_convert(zone)
         return pandas.DataFrame(data, index=index)
-
-    def __getstate__(self) -> Dict[str, Any]:
-        # A call's argument kept for to_pandas() may be a buffer that does not pickle (a
-        # memoryview): its values do.
-        state = dict(vars(self))
-        state["_zone"] = _values(state.get("_zone"))
-        if state.get("_sites") is not None:
-            state["_sites"] = tuple(_values(site) for site in state["_sites"])
-        return state
 
     def _present(self, numpy: Any) -> Dict[str, Any]:
         """The columns computed, by name, as numpy arrays."""

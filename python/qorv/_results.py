@@ -4,7 +4,7 @@ import sys
 from typing import Any, NamedTuple, Optional, Tuple, Type, TypeVar
 
 from qorv._arrays import as_arrays
-from qorv._frames import Frame, Grid
+from qorv._frames import Frame, Grid, kept
 from qorv._series import Column
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
@@ -25,8 +25,8 @@ def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int
     pandas = sys.modules.get("pandas")
     made._given_index = (given if pandas is not None
                          and isinstance(given, pandas.DatetimeIndex) else None)
-    made._zone = zone
-    made._sites = sites
+    made._zone = kept(zone)
+    made._sites = None if sites is None else (kept(sites[0]), kept(sites[1]))
     return made
 
 

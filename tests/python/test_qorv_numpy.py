@@ -525,6 +525,23 @@ class ToXarray(unittest.TestCase):
         self.assertIn("apt-get install python3-xarray", str(raised.exception))
 
 
+class CallersArgumentsChangedLater(unittest.TestCase):
+    """What to_pandas() and to_xarray() read of a call's arguments is the call's: arrays the
+    caller changes afterwards change no result."""
+
+    def test_sites_and_hours_changed_after_the_call(self):
+        latitude = numpy.array([10.0, 20.0])
+        grid = qorv.sun_position_grid([1.6e9], latitude, 5.0, columns=("zenith",))
+        hours = numpy.array([2.0, 2.0])
+        days = qorv.sun_events(["2024-06-21", "2024-06-22"], 40.0, 10.0, timezone=hours)
+        sunrise = days.to_pandas()["sunrise"]
+        latitude[:] = -80.0
+        hours[:] = -5.0
+        self.assertEqual(grid.to_xarray()["latitude"].values.tolist(), [10.0, 20.0])
+        self.assertTrue(days.to_pandas()["sunrise"].equals(sunrise))
+        self.assertEqual(str(days.to_pandas()["sunrise"].dt.tz), "UTC+02:00")
+
+
 class DocumentedExamples(unittest.TestCase):
     def test_every_numpy_and_pandas_example_runs(self):
         examples = documented_examples()
