@@ -12,8 +12,10 @@
 // (-ffp-contract=off), and the sums are taken in one fixed order, so the results are the same
 // bits on every machine.
 #include <initializer_list>
+#include <utility>
 
 #include "spa_engine.h"
+#include "spa_term_polynomials.h"
 #include "vector_math.h"
 
 namespace qorv::libspa {
@@ -29,15 +31,25 @@ struct term_values {
     alignas(64) double epsilon[terms::nutation_term_storage];
 };
 
-template <int lanes> QORV_INLINE void earth_terms(double jme, int first, term_values &t) {
-    using V = typename vec<lanes>::real;
+// Group g of the earth terms, eight to a vector, with the group's cosine.
+template <int g> QORV_INLINE void earth_terms(double jme, term_values &t) {
+    using V = typename vec<terms::term_group>::real;
+    constexpr int first = g * terms::term_group;
     const V x = load<V>(&terms::earth_b[first]) + load<V>(&terms::earth_c[first]) * jme;
-    store(&t.earth[first], load<V>(&terms::earth_a[first]) * cosine<lanes>(x));
+    store(&t.earth[first],
+          load<V>(&terms::earth_a[first]) *
+              cosine_with<terms::term_group, terms::earth_cosine_count[g]>(
+                  terms::earth_cosine_coefficients[terms::earth_cosine_count[g]], x));
 }
 
-template <int lanes>
-QORV_INLINE void nutation_terms(double jce, const double x_deg[5], int first, term_values &t) {
-    using V = typename vec<lanes>::real;
+// Group g of the nutation terms, with the group's sine and cosine; the obliquity's only where
+// the group has any.
+template <int g>
+QORV_INLINE void nutation_terms(double jce, const double x_deg[5], term_values &t) {
+    using V = typename vec<terms::term_group>::real;
+    constexpr int first = g * terms::term_group;
+    constexpr int ns = terms::nutation_sine_count[g];
+    constexpr int nc = terms::nutation_cosine_count[g];
     const double degree = pi / 180.0;
     V argument_deg = V{} + x_deg[0] * load<V>(&terms::nutation_y0[first]);
     argument_deg += x_deg[1] * load<V>(&terms::nutation_y1[first]);
@@ -46,13 +58,17 @@ QORV_INLINE void nutation_terms(double jce, const double x_deg[5], int first, te
     argument_deg += x_deg[4] * load<V>(&terms::nutation_y4[first]);
     V sin_argument;
     V cos_argument;
-    sine_cosine<lanes>(degree * argument_deg, sin_argument, cos_argument);
+    sine_cosine_with<terms::term_group, ns, nc>(terms::nutation_sine_coefficients[ns],
+                                                terms::nutation_cosine_coefficients[nc],
+                                                degree * argument_deg, sin_argument, cos_argument);
     store(&t.psi[first],
           (load<V>(&terms::nutation_a[first]) + load<V>(&terms::nutation_b[first]) * jce) *
               sin_argument);
-    store(&t.epsilon[first],
-          (load<V>(&terms::nutation_c[first]) + load<V>(&terms::nutation_d[first]) * jce) *
-              cos_argument);
+    if constexpr (first < terms::nutation_epsilon_terms) {
+        store(&t.epsilon[first],
+              (load<V>(&terms::nutation_c[first]) + load<V>(&terms::nutation_d[first]) * jce) *
+                  cos_argument);
+    }
 }
 
 // Term i of the stored terms.
@@ -61,38 +77,34 @@ struct stored_term {
     QORV_INLINE double operator()(int i) const { return t[i]; }
 };
 
-// Both sums, with the terms in blocks of `earth_lanes` and `nutation_lanes` (the rest in blocks
-// of 8). L0 and L1 are summed as soon as their terms are there, so that their long chains of
-// additions run alongside the remaining blocks; where in the code a sum is taken does not
-// change its bits.
-template <int earth_lanes, int nutation_lanes>
+// Earth groups [first, first + count) and nutation groups [first, first + count).
+template <int first, int... g>
+QORV_INLINE void earth_groups(double jme, term_values &t, std::integer_sequence<int, g...>) {
+    (earth_terms<first + g>(jme, t), ...);
+}
+template <int... g>
+QORV_INLINE void nutation_groups(double jce, const double x_deg[5], term_values &t,
+                                 std::integer_sequence<int, g...>) {
+    (nutation_terms<g>(jce, x_deg, t), ...);
+}
+
+// Both sums, the terms in groups of 8 in straight-line code that the compiler interleaves. L0
+// and L1 are summed as soon as their terms are there, so that their long chains of additions
+// run alongside the remaining groups; where in the code a sum is taken does not change its
+// bits.
 QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
     using namespace terms;
-    static_assert(earth_term_storage % 8 == 0 && nutation_term_storage % 8 == 0);
-    constexpr int l1_blocks_end = (series_first[L2] + earth_lanes - 1) / earth_lanes * earth_lanes;
-    constexpr int earth_blocks_end = earth_term_storage / earth_lanes * earth_lanes;
-    constexpr int nutation_blocks_end = nutation_term_storage / nutation_lanes * nutation_lanes;
-    static_assert(l1_blocks_end <= earth_blocks_end);
+    constexpr int l1_groups = (series_first[L2] + term_group - 1) / term_group;
+    constexpr int all_groups = earth_term_storage / term_group;
 
     term_values t;
-    for (int i = 0; i < l1_blocks_end; i += earth_lanes) {
-        earth_terms<earth_lanes>(jme, i, t);
-    }
+    earth_groups<0>(jme, t, std::make_integer_sequence<int, l1_groups>{});
     double *earth = sums->earth;
     earth[L0] = series_sum<double, L0>(stored_term{t.earth});
     earth[L1] = series_sum<double, L1>(stored_term{t.earth});
-    for (int i = l1_blocks_end; i < earth_blocks_end; i += earth_lanes) {
-        earth_terms<earth_lanes>(jme, i, t);
-    }
-    for (int i = earth_blocks_end; i < earth_term_storage; i += 8) {
-        earth_terms<8>(jme, i, t);
-    }
-    for (int i = 0; i < nutation_blocks_end; i += nutation_lanes) {
-        nutation_terms<nutation_lanes>(jce, x_deg, i, t);
-    }
-    for (int i = nutation_blocks_end; i < nutation_term_storage; i += 8) {
-        nutation_terms<8>(jce, x_deg, i, t);
-    }
+    earth_groups<l1_groups>(jme, t, std::make_integer_sequence<int, all_groups - l1_groups>{});
+    nutation_groups(jce, x_deg, t,
+                    std::make_integer_sequence<int, nutation_term_storage / term_group>{});
     earth[L2] = series_sum<double, L2>(stored_term{t.earth});
     earth[L3] = series_sum<double, L3>(stored_term{t.earth});
     earth[L4] = series_sum<double, L4>(stored_term{t.earth});
@@ -107,22 +119,22 @@ QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodi
     sums->del_psi_deg =
         fixed_order_sum<double>(0, nutation_term_count, stored_term{t.psi}) / 36000000.0;
     sums->del_epsilon_deg =
-        fixed_order_sum<double>(0, nutation_term_count, stored_term{t.epsilon}) / 36000000.0;
+        fixed_order_sum<double>(0, nutation_epsilon_terms, stored_term{t.epsilon}) / 36000000.0;
 }
 
 void evaluate_sse2(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
-    evaluate<8, 8>(jme, jce, x_deg, sums);
+    evaluate(jme, jce, x_deg, sums);
 }
 
 #if defined(__x86_64__)
 #define QORV_LIBSPA_DISPATCH 1
 __attribute__((target("avx2"))) void evaluate_avx2(double jme, double jce, const double x_deg[5],
                                                    periodic_sums *sums) {
-    evaluate<16, 8>(jme, jce, x_deg, sums);
+    evaluate(jme, jce, x_deg, sums);
 }
 __attribute__((target("avx512f"))) void
 evaluate_avx512(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
-    evaluate<32, 16>(jme, jce, x_deg, sums);
+    evaluate(jme, jce, x_deg, sums);
 }
 #endif
 

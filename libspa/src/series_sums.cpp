@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "spa_engine.h"
+#include "spa_term_polynomials.h"
 #include "vector_math.h"
 
 namespace qorv::libspa {
@@ -19,13 +20,15 @@ namespace {
 
 using namespace vector_math;
 
-// Earth term i of every lane: A cos(B + C jme).
+// Earth term i of every lane, A cos(B + C jme), with the cosine of `count` coefficients.
 template <int lanes> struct earth_term {
     using V = typename vec<lanes>::real;
     V jme;
 
-    QORV_INLINE V operator()(int i) const {
-        return terms::earth_a[i] * cosine<lanes>(terms::earth_b[i] + terms::earth_c[i] * jme);
+    template <int count> QORV_INLINE V at(int i) const {
+        return terms::earth_a[i] *
+               cosine_with<lanes, count>(terms::earth_cosine_coefficients[count],
+                                         terms::earth_b[i] + terms::earth_c[i] * jme);
     }
 };
 
@@ -45,26 +48,125 @@ template <int lanes> struct nutation_pair {
     }
 };
 
-// Nutation term i of every lane: (a + b jce) sin(argument) and (c + d jce) cos(argument).
+// Nutation term i of every lane, (a + b jce) sin(argument) and (c + d jce) cos(argument), with
+// the sine and cosine of the term's counts (terms::nutation_sine_count, nutation_cosine_count).
 template <int lanes> struct nutation_term {
     using V = typename vec<lanes>::real;
     V jce;
     V x_deg[5];
 
-    QORV_INLINE nutation_pair<lanes> operator()(int i) const {
+    template <int ns, int nc> QORV_INLINE void at(int i, V &sin_argument, V &cos_argument) const {
         const double degree = pi / 180.0;
         V argument_deg = V{} + x_deg[0] * terms::nutation_y0[i];
         argument_deg += x_deg[1] * terms::nutation_y1[i];
         argument_deg += x_deg[2] * terms::nutation_y2[i];
         argument_deg += x_deg[3] * terms::nutation_y3[i];
         argument_deg += x_deg[4] * terms::nutation_y4[i];
+        sine_cosine_with<lanes, ns, nc>(terms::nutation_sine_coefficients[ns],
+                                        terms::nutation_cosine_coefficients[nc],
+                                        degree * argument_deg, sin_argument, cos_argument);
+    }
+    template <int ns, int nc> QORV_INLINE nutation_pair<lanes> pair(int i) const {
         V sin_argument;
         V cos_argument;
-        sine_cosine<lanes>(degree * argument_deg, sin_argument, cos_argument);
+        at<ns, nc>(i, sin_argument, cos_argument);
         return {(terms::nutation_a[i] + terms::nutation_b[i] * jce) * sin_argument,
                 (terms::nutation_c[i] + terms::nutation_d[i] * jce) * cos_argument};
     }
+    template <int ns, int nc> QORV_INLINE V psi(int i) const {
+        V sin_argument;
+        V cos_argument;
+        at<ns, nc>(i, sin_argument, cos_argument);
+        return (terms::nutation_a[i] + terms::nutation_b[i] * jce) * sin_argument;
+    }
 };
+
+// A stretch of terms [first, last) in one group of 8 or in several consecutive groups with the
+// same counts, and within one sum: the terms a loop evaluates with one polynomial.
+struct term_run {
+    int first;
+    int last;
+    int group; // the first group's
+};
+
+// Whether groups g and g + 1 take the same polynomials.
+constexpr bool same_counts(bool earth, int g) {
+    using namespace terms;
+    if (earth) {
+        return earth_cosine_count[g] == earth_cosine_count[g + 1];
+    }
+    return nutation_sine_count[g] == nutation_sine_count[g + 1] &&
+           nutation_cosine_count[g] == nutation_cosine_count[g + 1] &&
+           (g + 1) * term_group != nutation_epsilon_terms;
+}
+
+// Run k of the terms [first, last): the runs split it where the counts change.
+constexpr term_run run_of(bool earth, int first, int last, int k) {
+    term_run run{first, first, first / terms::term_group};
+    for (int j = 0;; ++j) {
+        int end = run.first;
+        int g = run.first / terms::term_group;
+        while (true) {
+            end = (g + 1) * terms::term_group;
+            if (end >= last || !same_counts(earth, g)) {
+                break;
+            }
+            ++g;
+        }
+        run.last = end < last ? end : last;
+        if (j == k) {
+            return run;
+        }
+        run.group = g + 1;
+        run.first = run.last;
+    }
+}
+
+constexpr int run_count(bool earth, int first, int last) {
+    int k = 0;
+    while (run_of(earth, first, last, k).last < last) {
+        ++k;
+    }
+    return k + 1;
+}
+
+// term(i) of a term type with its count as a template argument, for the summations.
+template <int count, class Term> struct earth_term_of {
+    const Term &term;
+    QORV_INLINE auto operator()(int i) const { return term.template at<count>(i); }
+};
+
+// Earth series s of every lane: its runs' terms into the partial sums in the order of
+// series_sum (L1 in table order, the others in the fixed order).
+template <int s, int lanes, int... k>
+QORV_INLINE typename vec<lanes>::real earth_series(const earth_term<lanes> &term,
+                                                   std::integer_sequence<int, k...>) {
+    using V = typename vec<lanes>::real;
+    constexpr int first = terms::series_first[s];
+    constexpr int last = terms::series_first[s + 1];
+    if constexpr (s == terms::L1) {
+        V sum{};
+        auto add_run = [&](auto run_index) {
+            constexpr term_run run = run_of(true, first, last, decltype(run_index)::value);
+            const earth_term_of<terms::earth_cosine_count[run.group], earth_term<lanes>> of{term};
+            for (int i = run.first; i < run.last; ++i) {
+                sum += of(i);
+            }
+        };
+        (add_run(std::integral_constant<int, k>{}), ...);
+        return sum;
+    } else {
+        V p[4] = {};
+        auto add_run = [&](auto run_index) {
+            constexpr term_run run = run_of(true, first, last, decltype(run_index)::value);
+            add_in_turn<(run.first - first) % 4>(
+                p, run.first, run.last,
+                earth_term_of<terms::earth_cosine_count[run.group], earth_term<lanes>>{term});
+        };
+        (add_run(std::integral_constant<int, k>{}), ...);
+        return sum_of_partials(p);
+    }
+}
 
 template <int lanes>
 QORV_INLINE std::array<double, lanes> lanes_of(const typename vec<lanes>::real &v) {
@@ -76,13 +178,43 @@ QORV_INLINE std::array<double, lanes> lanes_of(const typename vec<lanes>::real &
 template <int lanes, int... s>
 QORV_INLINE void earth_sums(const earth_term<lanes> &term, periodic_sums sums[],
                             std::integer_sequence<int, s...>) {
-    const std::array<double, lanes> values[] = {
-        lanes_of<lanes>(series_sum<typename vec<lanes>::real, s>(term))...};
+    using namespace terms;
+    const std::array<double, lanes> values[] = {lanes_of<lanes>(earth_series<s>(
+        term, std::make_integer_sequence<int, run_count(true, series_first[s],
+                                                        series_first[s + 1])>{}))...};
     for (int j = 0; j < lanes; ++j) {
-        for (int k = 0; k < terms::series_count; ++k) {
+        for (int k = 0; k < series_count; ++k) {
             sums[j].earth[k] = values[k][j];
         }
     }
+}
+
+// Both nutation sums of every lane, in the order of fast_sums.cpp's fixed_order_sum: the terms
+// with an obliquity part as pairs, the rest into the longitude's partial sums alone.
+template <int lanes, int... k>
+QORV_INLINE nutation_pair<lanes> nutation_sums(const nutation_term<lanes> &term,
+                                               std::integer_sequence<int, k...>) {
+    using V = typename vec<lanes>::real;
+    nutation_pair<lanes> p[4] = {};
+    auto add_run = [&](auto run_index) {
+        constexpr term_run run =
+            run_of(false, 0, terms::nutation_term_count, decltype(run_index)::value);
+        constexpr int ns = terms::nutation_sine_count[run.group];
+        constexpr int nc = terms::nutation_cosine_count[run.group];
+        if constexpr (run.first < terms::nutation_epsilon_terms) {
+            add_in_turn<run.first % 4>(p, run.first, run.last,
+                                       [&](int i) { return term.template pair<ns, nc>(i); });
+        } else {
+            V psi[4] = {p[0].psi, p[1].psi, p[2].psi, p[3].psi};
+            add_in_turn<run.first % 4>(psi, run.first, run.last,
+                                       [&](int i) { return term.template psi<ns, nc>(i); });
+            for (int j = 0; j < 4; ++j) {
+                p[j].psi = psi[j];
+            }
+        }
+    };
+    (add_run(std::integral_constant<int, k>{}), ...);
+    return sum_of_partials(p);
 }
 
 // The sums of the block's records [first, first + lanes).
@@ -96,8 +228,8 @@ QORV_INLINE void evaluate(const record_block_arguments &block, int first, period
     for (int k = 0; k < 5; ++k) {
         term.x_deg[k] = load<V>(&block.x_deg[k][first]);
     }
-    const nutation_pair<lanes> nutation =
-        fixed_order_sum<nutation_pair<lanes>>(0, terms::nutation_term_count, term);
+    const nutation_pair<lanes> nutation = nutation_sums<lanes>(
+        term, std::make_integer_sequence<int, run_count(false, 0, terms::nutation_term_count)>{});
     const std::array<double, lanes> del_psi = lanes_of<lanes>(nutation.psi / 36000000.0);
     const std::array<double, lanes> del_epsilon = lanes_of<lanes>(nutation.epsilon / 36000000.0);
     for (int j = 0; j < lanes; ++j) {

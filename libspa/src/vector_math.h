@@ -82,48 +82,90 @@ constexpr double cos_coefficients[8] = {
     4.6276759850181716e-14,
 };
 
-// c[0] + c[1] z + ... + c[n - 1] z^(n - 1), n = 8, 11 or 13, by Estrin's scheme: short
-// dependency chains, so that many lanes are in flight.
-template <int lanes, int n>
-QORV_INLINE typename vec<lanes>::real polynomial(const double (&c)[n],
-                                                 const typename vec<lanes>::real &z) {
-    static_assert(n == 8 || n == 11 || n == 13);
-    using V = typename vec<lanes>::real;
-    const V z2 = z * z;
-    const V z4 = z2 * z2;
-    const V p01 = z * c[1] + c[0];
-    const V p23 = z * c[3] + c[2];
-    const V p45 = z * c[5] + c[4];
-    const V p67 = z * c[7] + c[6];
-    const V low = (p01 + p23 * z2) + (p45 + p67 * z2) * z4;
-    if constexpr (n == 8) {
-        return low;
+// z^(2^m): z, z^2, z^4, ... by squaring.
+template <int m, class V> QORV_INLINE V power_of_two(const V &z) {
+    if constexpr (m == 0) {
+        return z;
     } else {
-        const V z8 = z4 * z4;
-        const V p89 = z * c[9] + c[8];
-        if constexpr (n == 11) {
-            return low + (p89 + z2 * c[10]) * z8;
+        const V half = power_of_two<m - 1>(z);
+        return half * half;
+    }
+}
+
+// c[0] + c[1] z + ... + c[n - 1] z^(n - 1) by Estrin's scheme: short dependency chains, so
+// that many lanes are in flight. The lower 2^m coefficients (2^m < n, the largest) plus the
+// upper ones times z^(2^m), each half the same way.
+template <int n, class V> QORV_INLINE V estrin(const double *c, const V &z) {
+    static_assert(n >= 1);
+    if constexpr (n == 1) {
+        return V{} + c[0];
+    } else if constexpr (n == 2) {
+        return z * c[1] + c[0];
+    } else {
+        constexpr int m = n > 8 ? 3 : n > 4 ? 2 : 1;
+        constexpr int low = 1 << m;
+        if constexpr (n - low == 1) {
+            return estrin<low>(c, z) + power_of_two<m>(z) * c[low];
         } else {
-            const V p1011 = z * c[11] + c[10];
-            return low + ((p89 + p1011 * z2) + z4 * c[12]) * z8;
+            return estrin<low>(c, z) + estrin<n - low>(c + low, z) * power_of_two<m>(z);
         }
     }
 }
 
+// c[0] + c[1] z + ... + c[n - 1] z^(n - 1), n = 8, 11 or 13.
+template <int lanes, int n>
+QORV_INLINE typename vec<lanes>::real polynomial(const double (&c)[n],
+                                                 const typename vec<lanes>::real &z) {
+    static_assert(n == 8 || n == 11 || n == 13);
+    return estrin<n>(c, z);
+}
+
 // cos(x) = (-1)^k cos(r), r = x - k pi in [-pi/2, pi/2], reduced in two steps (the second's
-// rounding is below 1e-19 for the sums' arguments, |x| < 2e6); cos(r) = 1 + z C(z), so cos(0)
-// is exactly 1.
-template <int lanes>
-QORV_INLINE typename vec<lanes>::real cosine(const typename vec<lanes>::real &x) {
+// rounding is below 1e-19 for the sums' arguments, |x| < 2e6); cos(r) = 1 + z C(z) with the n
+// coefficients c of C (n = 0: cos(r) = 1), so cos(0) is exactly 1.
+template <int lanes, int n>
+QORV_INLINE typename vec<lanes>::real cosine_with(const double *c,
+                                                  const typename vec<lanes>::real &x) {
     using V = typename vec<lanes>::real;
     using B = typename vec<lanes>::bits;
     const V shifted = x * one_over_pi + round_shift;
-    const V k = shifted - round_shift;
-    const V r = (x - k * pi_hi) - k * pi_lo;
-    const V z = r * r;
-    const V cos_r = z * polynomial<lanes>(cos_coefficients, z) + 1.0;
+    V cos_r = V{} + 1.0;
+    if constexpr (n > 0) {
+        const V k = shifted - round_shift;
+        const V r = (x - k * pi_hi) - k * pi_lo;
+        const V z = r * r;
+        cos_r = z * estrin<n>(c, z) + 1.0;
+    }
     const B k_odd = bit_cast<B>(shifted) & 1u;
     return bit_cast<V>(bit_cast<B>(cos_r) ^ (k_odd << 63));
+}
+
+// cos(x) within about an ulp.
+template <int lanes>
+QORV_INLINE typename vec<lanes>::real cosine(const typename vec<lanes>::real &x) {
+    return cosine_with<lanes, 8>(cos_coefficients, x);
+}
+
+// sin(x) and cos(x) from sin(r) and cos(r), x = r + n pi/2, `shifted` holding n mod 4 in its
+// two lowest bits: n mod 4 = 0: (sin r, cos r); 1: (cos r, -sin r); 2: (-sin r, -cos r);
+// 3: (-cos r, sin r).
+template <int lanes>
+QORV_INLINE void of_quadrant(const typename vec<lanes>::real &shifted,
+                             const typename vec<lanes>::real &sin_r,
+                             const typename vec<lanes>::real &cos_r,
+                             typename vec<lanes>::real &sin_x, typename vec<lanes>::real &cos_x) {
+    using V = typename vec<lanes>::real;
+    using B = typename vec<lanes>::bits;
+    const B n_bits = bit_cast<B>(shifted);
+    const B odd = n_bits & 1u;
+    const B swap = B{} - odd; // all ones where n is odd
+    const B sin_bits = bit_cast<B>(sin_r);
+    const B cos_bits = bit_cast<B>(cos_r);
+    const B first = (sin_bits & ~swap) | (cos_bits & swap);
+    const B second = (cos_bits & ~swap) | (sin_bits & swap);
+    const B second_bit = (n_bits >> 1) & 1u;
+    sin_x = bit_cast<V>(first ^ (second_bit << 63));
+    cos_x = bit_cast<V>(second ^ ((second_bit ^ odd) << 63));
 }
 
 // sin(x) and cos(x): x = r + n pi/2, r in [-pi/4, pi/4], sin(r) and cos(r) by their Taylor
@@ -133,7 +175,6 @@ template <int lanes>
 QORV_INLINE void sine_cosine(const typename vec<lanes>::real &x, typename vec<lanes>::real &sin_x,
                              typename vec<lanes>::real &cos_x) {
     using V = typename vec<lanes>::real;
-    using B = typename vec<lanes>::bits;
     const V shifted = x * two_over_pi + round_shift;
     const V n = shifted - round_shift;
     const V r = reduced(x, n);
@@ -153,17 +194,29 @@ QORV_INLINE void sine_cosine(const typename vec<lanes>::real &x, typename vec<la
     const V c67 = z * -1.1470745597729725e-11 + 2.08767569878681e-09;
     const V c8 = V{} + 4.779477332387385e-14;
     const V cos_r = ((c01 + c23 * z2) + (c45 + c67 * z2) * z4) + c8 * (z4 * z4);
-    // n mod 4 = 0: (sin r, cos r); 1: (cos r, -sin r); 2: (-sin r, -cos r); 3: (-cos r, sin r).
-    const B n_bits = bit_cast<B>(shifted);
-    const B odd = n_bits & 1u;
-    const B swap = B{} - odd; // all ones where n is odd
-    const B sin_bits = bit_cast<B>(sin_r);
-    const B cos_bits = bit_cast<B>(cos_r);
-    const B first = (sin_bits & ~swap) | (cos_bits & swap);
-    const B second = (cos_bits & ~swap) | (sin_bits & swap);
-    const B second_bit = (n_bits >> 1) & 1u;
-    sin_x = bit_cast<V>(first ^ (second_bit << 63));
-    cos_x = bit_cast<V>(second ^ ((second_bit ^ odd) << 63));
+    of_quadrant<lanes>(shifted, sin_r, cos_r, sin_x, cos_x);
+}
+
+// sin(x) and cos(x) as sine_cosine reduces them, sin(r) = r + r z S(z) and cos(r) = 1 + z K(z)
+// with the ns coefficients s of S and the nc coefficients k of K (none: sin(r) = r, cos(r) = 1).
+template <int lanes, int ns, int nc>
+QORV_INLINE void
+sine_cosine_with(const double *s, const double *k, const typename vec<lanes>::real &x,
+                 typename vec<lanes>::real &sin_x, typename vec<lanes>::real &cos_x) {
+    using V = typename vec<lanes>::real;
+    const V shifted = x * two_over_pi + round_shift;
+    const V n = shifted - round_shift;
+    const V r = reduced(x, n);
+    const V z = r * r;
+    V sin_r = r;
+    if constexpr (ns > 0) {
+        sin_r = r + (r * z) * estrin<ns>(s, z);
+    }
+    V cos_r = V{} + 1.0;
+    if constexpr (nc > 0) {
+        cos_r = z * estrin<nc>(k, z) + 1.0;
+    }
+    of_quadrant<lanes>(shifted, sin_r, cos_r, sin_x, cos_x);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -361,31 +414,41 @@ template <int lanes> QORV_INLINE real_t<lanes> arc_cosine(const real_t<lanes> &c
 // The summation orders, for terms of any type T (a double, a vector of lanes, a pair of them)
 // that term(i) gives, whether stored or evaluated on the spot.
 
-// The sum of term(i) over [first, last) in a fixed order: term i into partial sum
-// (i - first) % 4, then (p0 + p1) + (p2 + p3).
-template <class T, class Term>
-QORV_INLINE T fixed_order_sum(int first, int last, const Term &term) {
-    T p0{};
-    T p1{};
-    T p2{};
-    T p3{};
+// Adds term(i) for i in [first, last) to the partial sums p in turn, from p[phase] on: term i
+// to p[(phase + i - first) % 4].
+template <int phase, class T, class Term>
+QORV_INLINE void add_in_turn(T (&p)[4], int first, int last, const Term &term) {
     int i = first;
     for (; i + 4 <= last; i += 4) {
-        p0 += term(i);
-        p1 += term(i + 1);
-        p2 += term(i + 2);
-        p3 += term(i + 3);
+        p[phase] += term(i);
+        p[(phase + 1) % 4] += term(i + 1);
+        p[(phase + 2) % 4] += term(i + 2);
+        p[(phase + 3) % 4] += term(i + 3);
     }
     if (i < last) {
-        p0 += term(i);
+        p[phase] += term(i);
     }
     if (i + 1 < last) {
-        p1 += term(i + 1);
+        p[(phase + 1) % 4] += term(i + 1);
     }
     if (i + 2 < last) {
-        p2 += term(i + 2);
+        p[(phase + 2) % 4] += term(i + 2);
     }
-    return (p0 + p1) + (p2 + p3);
+}
+
+// The partial sums of fixed_order_sum, added up.
+template <class T> QORV_INLINE T sum_of_partials(const T (&p)[4]) {
+    return (p[0] + p[1]) + (p[2] + p[3]);
+}
+
+// The sum of term(i) over [first, last) in a fixed order: term i into partial sum
+// (i - first) % 4, then (p0 + p1) + (p2 + p3). add_in_turn takes a range in pieces in the
+// same order.
+template <class T, class Term>
+QORV_INLINE T fixed_order_sum(int first, int last, const Term &term) {
+    T p[4] = {};
+    add_in_turn<0>(p, first, last, term);
+    return sum_of_partials(p);
 }
 
 // The sum of term(i) over [first, last), one term after the other, in table order.

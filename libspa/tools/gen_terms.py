@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""Writes libspa/src/spa_terms.cpp from the two term tables next to this script.
+"""Writes libspa/src/spa_terms.cpp from the two term tables next to this script, and
+libspa/src/spa_term_polynomials.h, the polynomial each group of terms is evaluated with.
 
-    python3 libspa/tools/gen_terms.py            # rewrite src/spa_terms.cpp
-    python3 libspa/tools/gen_terms.py --check    # exit 1 if the file is out of date
+    python3 libspa/tools/gen_terms.py            # rewrite both
+    python3 libspa/tools/gen_terms.py --check    # exit 1 if either is out of date
 
 earth_periodic_terms.csv: series,index,A,B,C (series L0..L5, B0, B1, R0..R4 in summation
 order, index from 0 within each series); nutation_terms.csv: index,Y0..Y4,a,b,c,d.
 The numbers are copied as written in the CSVs, so the C++ literals parse to the same doubles.
+
+sum_polynomials.csv (written by fit_polynomials.py) holds the polynomials of each length and
+their errors. Terms are evaluated in groups of 8 in table order (8 to a vector), every term of
+a group with the same polynomial; each group gets the shortest polynomials whose errors, times
+the largest amplitudes of its terms over the library's years (-2000..6000), keep the summed
+error of every quantity within BUDGET (see choose_counts).
 """
 import csv
+import math
 import pathlib
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 OUT = HERE.parent / "src" / "spa_terms.cpp"
+POLYNOMIALS_OUT = HERE.parent / "src" / "spa_term_polynomials.h"
 SERIES = ["L0", "L1", "L2", "L3", "L4", "L5", "B0", "B1", "R0", "R1", "R2", "R3", "R4"]
 
 
@@ -28,11 +37,12 @@ def int_literal(text):
     return str(value)
 
 
-def generate():
-    with open(HERE / "earth_periodic_terms.csv", newline="") as f:
-        earth = list(csv.DictReader(f))
-    with open(HERE / "nutation_terms.csv", newline="") as f:
-        nutation = list(csv.DictReader(f))
+def read_csv(name):
+    with open(HERE / name, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def generate_terms(earth, nutation):
 
     first = []
     current = None
@@ -103,14 +113,196 @@ def generate():
     return "\n".join(out) + "\n"
 
 
+# The largest error each quantity may take from the polynomials, summed over its terms at
+# their largest amplitudes over the library's years (a bound, whatever the signs): L and B in
+# radians, R in AU, the nutation in degrees. L's is tight because the published combination
+# L0 + L1 tau + ... is rounded at 2.5e12 (1e-8 rad) for |tau| near 4, to steps of 2.8e-10
+# degrees: the sums must round there as the term-by-term ones do nearly always, for
+# spa_calculate to stay within 5e-10 degrees of the reference tables on every row.
+# L1 has a budget of its own, in its unit (1e-8 rad): its first term is 6.3e11, so its partial
+# sums, taken in table order as the term-by-term evaluation takes them, are rounded to steps
+# of 1.2e-4, which its terms must round to as the term-by-term evaluation's do.
+BUDGET = {"L": 5e-15, "L1": 3e-7, "B": 1e-13, "R": 2e-15, "psi": 2e-12, "epsilon": 2e-12}
+# The largest |jme| (Julian ephemeris millennia) and |jce| (centuries) of the years
+# -2000..6000, with any delta_t the input checks let through.
+JME_LIMIT = 4.01
+JCE_LIMIT = 10 * JME_LIMIT
+GROUP = 8
+LONGEST = 8
+
+
+def read_polynomials():
+    polynomials = {}
+    for row in read_csv("sum_polynomials.csv"):
+        coefficients = [float(c) for c in row["coefficients"].split()]
+        if len(coefficients) != int(row["count"]):
+            sys.exit(f"sum_polynomials.csv: {row['polynomial']} {row['count']}: wrong length")
+        polynomials.setdefault(row["polynomial"], []).append(
+            (coefficients, float(row["error"]), row["error"]))
+    for name, fits in polynomials.items():
+        if len(fits) != LONGEST + 1:
+            sys.exit(f"sum_polynomials.csv: {name} needs the counts 0..{LONGEST}")
+    return polynomials
+
+
+def earth_term_error(row, cosine, count):
+    """The cosine's largest error over the arguments of the term: its fitted bound, but for a
+    term of constant argument (C = 0) its error at that argument."""
+    coefficients, bound, _ = cosine[count]
+    if float(row["C"]) != 0.0:
+        return bound
+    x = float(row["B"])
+    r = x - round(x / math.pi) * math.pi
+    z = r * r
+    value = 1.0 + z * sum(c * z**k for k, c in enumerate(coefficients))
+    return abs(value - math.cos(r)) if r != 0.0 else 0.0
+
+
+def shortest_counts(groups, quantities, count_range):
+    """Greedily shortens the groups' polynomials from the longest, one coefficient at a time,
+    each time where it uses the least of the budgets, while every quantity stays within its
+    budget. groups[g] is the list of (quantity, amplitude, error(counts)) of group g's terms;
+    a group's counts are a tuple (one count per polynomial it takes)."""
+    counts = [tuple([LONGEST] * count_range) for _ in groups]
+
+    def total(g, c):
+        spent = dict.fromkeys(quantities, 0.0)
+        for quantity, amplitude, error in groups[g]:
+            spent[quantity] += amplitude * error(c)
+        return spent
+
+    spent = dict.fromkeys(quantities, 0.0)
+    for g in range(len(groups)):
+        for quantity, value in total(g, counts[g]).items():
+            spent[quantity] += value
+    while True:
+        best = None
+        for g in range(len(groups)):
+            now = total(g, counts[g])
+            for p in range(count_range):
+                if counts[g][p] == 0:
+                    continue
+                shorter = counts[g][:p] + (counts[g][p] - 1,) + counts[g][p + 1:]
+                after = total(g, shorter)
+                added = {q: after[q] - now[q] for q in quantities}
+                if any(spent[q] + added[q] > BUDGET[q] for q in quantities):
+                    continue
+                cost = sum(added[q] / BUDGET[q] for q in quantities)
+                if best is None or cost < best[0]:
+                    best = (cost, g, shorter, added)
+        if best is None:
+            return counts, spent
+        _, g, shorter, added = best
+        counts[g] = shorter
+        for q in quantities:
+            spent[q] += added[q]
+
+
+def choose_counts(earth, nutation, polynomials):
+    """The coefficient counts of each group of 8 earth terms (of the cosine) and of nutation
+    terms (of the sine and the cosine, which either of a term's two values takes, by its
+    argument's quadrant), and what each quantity spends of its budget."""
+    cosine = polynomials["earth_cosine"]
+    earth_groups = [[] for _ in range(-(-len(earth) // GROUP))]
+    for i, row in enumerate(earth):
+        power = int(row["series"][1:])
+        amplitude = abs(float(row["A"])) * 1e-8 * JME_LIMIT**power
+        error = lambda c, row=row: earth_term_error(row, cosine, c[0])
+        earth_groups[i // GROUP].append((row["series"][0], amplitude, error))
+        if row["series"] == "L1":
+            earth_groups[i // GROUP].append(("L1", abs(float(row["A"])), error))
+    earth_counts, earth_spent = shortest_counts(earth_groups, ["L", "L1", "B", "R"], 1)
+
+    sine = polynomials["nutation_sine"]
+    nut_cosine = polynomials["nutation_cosine"]
+
+    def nutation_error(c):
+        return max(sine[c[0]][1], nut_cosine[c[1]][1])
+
+    nutation_groups = [[] for _ in range(-(-len(nutation) // GROUP))]
+    for i, row in enumerate(nutation):
+        for quantity, a, b in (("psi", "a", "b"), ("epsilon", "c", "d")):
+            amplitude = (abs(float(row[a])) + abs(float(row[b])) * JCE_LIMIT) / 36000000.0
+            nutation_groups[i // GROUP].append((quantity, amplitude, nutation_error))
+    nutation_counts, nutation_spent = shortest_counts(nutation_groups, ["psi", "epsilon"], 2)
+    return [c[0] for c in earth_counts], nutation_counts, {**earth_spent, **nutation_spent}
+
+
+def generate_polynomials(earth, nutation):
+    polynomials = read_polynomials()
+    earth_counts, nutation_counts, spent = choose_counts(earth, nutation, polynomials)
+    # The obliquity's terms up to the end of the last group with a nonzero c or d.
+    epsilon_groups = 1 + max(i // GROUP for i, row in enumerate(nutation)
+                             if float(row["c"]) != 0.0 or float(row["d"]) != 0.0)
+
+    out = []
+    out.append("// Generated by libspa/tools/gen_terms.py from sum_polynomials.csv")
+    out.append("// (fit_polynomials.py) and the two term tables. Do not edit; run the script.")
+    out.append("// clang-format off")
+    out.append("#pragma once")
+    out.append("")
+    out.append('#include "spa_terms.h"')
+    out.append("")
+    out.append("namespace qorv::libspa::terms {")
+    out.append("")
+    out.append("// Terms are evaluated in groups of term_group in table order, every term of a")
+    out.append("// group with the same polynomials.")
+    out.append(f"inline constexpr int term_group = {GROUP};")
+    out.append(f"static_assert(earth_term_storage == {len(earth_counts)} * term_group);")
+    out.append(f"static_assert(nutation_term_storage == {len(nutation_counts)} * term_group);")
+    out.append("")
+
+    def table(name, fits, comment):
+        out.extend(comment)
+        out.append(f"inline constexpr double {name}[{LONGEST + 1}][{LONGEST}] = {{")
+        for count, (coefficients, _, error) in enumerate(fits):
+            cells = [repr(c) for c in coefficients] + ["0.0"] * (LONGEST - count)
+            out.append(f"    {{{', '.join(cells)}}}, // {count}: within {error}")
+        out.append("};")
+        out.append("")
+
+    table("earth_cosine_coefficients", polynomials["earth_cosine"],
+          ["// Row n: cos(r) = 1 + z C(z), z = r^2, |r| <= pi/2, C's n coefficients lowest first."])
+    table("nutation_sine_coefficients", polynomials["nutation_sine"],
+          ["// Row n: sin(r) = r + r z S(z), z = r^2, |r| <= pi/4."])
+    table("nutation_cosine_coefficients", polynomials["nutation_cosine"],
+          ["// Row n: cos(r) = 1 + z K(z), z = r^2, |r| <= pi/4."])
+
+    out.append("// The counts each group takes: the shortest whose errors, at the terms' largest")
+    out.append(f"// amplitudes over the years -2000..6000 (|jme| <= {JME_LIMIT}), sum to at most")
+    out.append("// the budget (spent / budget):")
+    units = {"L": "rad", "L1": "(1e-8 rad)", "B": "rad", "R": "AU", "psi": "degrees",
+             "epsilon": "degrees"}
+    for quantity in units:
+        out.append(f"//   {quantity}: {spent[quantity]:.2e} / {BUDGET[quantity]:.0e} "
+                   f"{units[quantity]}")
+    out.append("// Group g holds the terms [g term_group, (g + 1) term_group).")
+    out.append("inline constexpr int earth_cosine_count[] = {"
+               + ", ".join(str(c) for c in earth_counts) + "};")
+    out.append("inline constexpr int nutation_sine_count[] = {"
+               + ", ".join(str(c[0]) for c in nutation_counts) + "};")
+    out.append("inline constexpr int nutation_cosine_count[] = {"
+               + ", ".join(str(c[1]) for c in nutation_counts) + "};")
+    out.append("// The nutation in obliquity's terms after these are zero (c = d = 0).")
+    out.append(f"inline constexpr int nutation_epsilon_terms = {epsilon_groups} * term_group;")
+    out.append("")
+    out.append("} // namespace qorv::libspa::terms")
+    return "\n".join(out) + "\n"
+
+
 def main():
-    text = generate()
+    earth = read_csv("earth_periodic_terms.csv")
+    nutation = read_csv("nutation_terms.csv")
+    outputs = {OUT: generate_terms(earth, nutation),
+               POLYNOMIALS_OUT: generate_polynomials(earth, nutation)}
     if "--check" in sys.argv[1:]:
-        if not OUT.exists() or OUT.read_text() != text:
-            print(f"{OUT} is out of date; run {pathlib.Path(__file__).name}", file=sys.stderr)
-            return 1
-        return 0
-    OUT.write_text(text)
+        stale = [path for path, text in outputs.items()
+                 if not path.exists() or path.read_text() != text]
+        for path in stale:
+            print(f"{path} is out of date; run {pathlib.Path(__file__).name}", file=sys.stderr)
+        return 1 if stale else 0
+    for path, text in outputs.items():
+        path.write_text(text)
     return 0
 
 
