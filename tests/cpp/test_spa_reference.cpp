@@ -186,9 +186,9 @@ void check_reference_table(const std::string &file_name) {
     EXPECT_EQ(disagreements, 0) << "(only the first ten are listed)";
 }
 
-// Tighter for the three angles users read: within 5e-10 degrees of NREL's figures on every row
-// it computes, the azimuth modulo 360 and unweighted.
-TEST(SpaReferenceTable, ZenithAzimuthAndIncidenceWithinFiveTenBillionthsOfADegree) {
+// Tighter for the angles users read: within 5e-10 degrees of NREL's figures on every row it
+// computes, the azimuth modulo 360 and unweighted.
+TEST(SpaReferenceTable, ZenithAzimuthIncidenceAndElevationsWithinFiveTenBillionthsOfADegree) {
     for (const char *file_name : {"reference_public.csv", "reference_all_public.csv"}) {
         const csv_table table = read_csv(std::string(QORV_TEST_DATA_DIR) + "/" + file_name);
         ASSERT_FALSE(table.rows.empty()) << "cannot read " << file_name;
@@ -202,7 +202,9 @@ TEST(SpaReferenceTable, ZenithAzimuthAndIncidenceWithinFiveTenBillionthsOfADegre
         angle_column angles[] = {
             {"zenith", &spa_data::zenith, table.column("zenith"), 0.0},
             {"azimuth", &spa_data::azimuth, table.column("azimuth"), 0.0},
-            {"incidence", &spa_data::incidence, table.column("incidence"), 0.0}};
+            {"incidence", &spa_data::incidence, table.column("incidence"), 0.0},
+            {"e", &spa_data::e, table.column("e"), 0.0},
+            {"e0", &spa_data::e0, table.column("e0"), 0.0}};
         for (const std::vector<std::string> &row : table.rows) {
             spa_data spa{};
             read_reference_inputs(table, row, spa);
@@ -220,6 +222,9 @@ TEST(SpaReferenceTable, ZenithAzimuthAndIncidenceWithinFiveTenBillionthsOfADegre
             }
         }
         for (const angle_column &angle : angles) {
+            if (angle.index < 0) {
+                continue;
+            }
             std::printf("%s: %s within %.3g degrees\n", file_name, angle.name, angle.largest);
             EXPECT_LE(angle.largest, 5e-10) << file_name << ": " << angle.name;
         }
