@@ -6,6 +6,9 @@ it is given:
 
     PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_series.py [--bench-spa build-bench/bench/bench_spa]
 
+With --vs OTHER_BUILD, both builds are measured in turn, each in a child of its own, for a few
+rounds, and the best figures of each are printed side by side with their ratio.
+
 The points of sun_position are one site (Golden, Colorado) at minute steps from 2024-01-01
 00:00 UTC, as an array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. The grid
 is the 8760 hours of 2024 (from 00:30 UTC) x 1000 sites spread over latitudes -60..70 and all
@@ -23,7 +26,10 @@ if sys.implementation.name != "cpython" or sys.version_info[:2] != (3, 10):
 import argparse
 import array
 import datetime
+import json
 import os
+import pathlib
+import subprocess
 import time
 
 import _qorv
@@ -161,53 +167,52 @@ def verdict(met):
     return "met" if met else "not met"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bench-spa", help="path of the bench_spa binary")
-    args = parser.parse_args()
+def measure(bench_spa, show):
+    """Every figure, keyed by its label (microseconds), printed as it comes when `show`."""
+    figures = {}
 
-    print(f"qorv {qorv.__version__}, CPython {sys.version.split()[0]}, "
-          f"{len(os.sched_getaffinity(0))} cores available")
-    series = {}
+    def put(label, value, unit, digits=3):
+        figures[label] = value
+        if show:
+            print(f"{label:44s} {value:9.{digits}f} {unit}")
+
     for count in SIZES:
         for threads in THREADS:
-            series[count, threads] = us = series_us_per_point(count, threads)
-            print(f"{f'sun_position, N={count}, threads={threads}':44s} {us:9.3f} us/pt")
-    loop = calculator_loop_us_per_point()
-    print(f"{f'SPACalculator loop, {LOOP_POINTS} points':44s} {loop:9.3f} us/pt")
+            put(f"sun_position, N={count}, threads={threads}",
+                series_us_per_point(count, threads), "us/pt")
+    put(f"SPACalculator loop, {LOOP_POINTS} points", calculator_loop_us_per_point(), "us/pt")
     for threads in THREADS:
-        us = rise_transit_set_us_per_day(threads)
-        print(f"{f'sun_rise_transit_set, {DAYS} days, threads={threads}':44s} {us:9.3f} us/day")
-    grid = {}
+        put(f"sun_rise_transit_set, {DAYS} days, threads={threads}",
+            rise_transit_set_us_per_day(threads), "us/day")
     for columns in (("zenith", "azimuth"), None):
         for threads in THREADS:
-            grid[columns, threads] = us = grid_us_per_point(columns, threads)
             which = "zenith+azimuth" if columns else "default"
-            label = f"grid {GRID_INSTANTS}x{GRID_SITES}, {which}"
-            print(f"{f'{label}, threads={threads}':44s} {us:9.4f} us/pt")
-    many = {}
+            put(f"grid {GRID_INSTANTS}x{GRID_SITES}, {which}, threads={threads}",
+                grid_us_per_point(columns, threads), "us/pt", 4)
     for threads in THREADS:
-        many[threads] = us = many_sites_us_per_point(threads)
-        label = f"sun_position, 1 instant x 10**6 sites, threads={threads}"
-        print(f"{label:44s} {us:9.4f} us/pt")
-    events = {}
+        put(f"sun_position, 1 instant x 10**6 sites, threads={threads}",
+            many_sites_us_per_point(threads), "us/pt", 4)
     for timezone in ("America/Denver", -7.0):
         for threads in THREADS:
             us, cpu = sun_events_us_per_site_day(threads, timezone)
-            events[timezone, threads] = us
-            label = f"sun_events, {EVENT_DAYS} days, {timezone!r}, threads={threads}"
-            print(f"{label:44s} {us:9.3f} us/site-day ({cpu:.3f} us of CPU)")
-    one_thread = series[SIZES[-1], 1]
-    textbook = None
-    if args.bench_spa:
-        library = library_ns(args.bench_spa)
-        textbook = library_ns(args.bench_spa, "textbook_za") / 1e3
-        print(f"{'spa_calculate (SPA_ZA, bench_spa)':44s} {library / 1e3:9.3f} us")
-        print(f"{'textbook evaluation (SPA_ZA, bench_spa)':44s} {textbook:9.3f} us")
-        print(f"{'one thread beyond the library':44s} {one_thread - library / 1e3:9.3f} us/pt")
+            put(f"sun_events, {EVENT_DAYS} days, {timezone!r}, threads={threads}", us,
+                f"us/site-day ({cpu:.3f} us of CPU)")
+    if bench_spa:
+        put("spa_calculate (SPA_ZA, bench_spa)", library_ns(bench_spa) / 1e3, "us")
+        put("textbook evaluation (SPA_ZA, bench_spa)",
+            library_ns(bench_spa, "textbook_za") / 1e3, "us")
+    return figures
 
-    speed_up = one_thread / series[SIZES[-1], 2]
-    single = series[1, 1]
+
+def report_targets(figures):
+    one_thread = figures[f"sun_position, N={SIZES[-1]}, threads=1"]
+    textbook = figures.get("textbook evaluation (SPA_ZA, bench_spa)")
+    if textbook is not None:
+        library = figures["spa_calculate (SPA_ZA, bench_spa)"]
+        print(f"{'one thread beyond the library':44s} {one_thread - library:9.3f} us/pt")
+    speed_up = one_thread / figures[f"sun_position, N={SIZES[-1]}, threads=2"]
+    loop = figures[f"SPACalculator loop, {LOOP_POINTS} points"]
+    single = figures["sun_position, N=1, threads=1"]
     print()
     print(f"{'one-thread us/pt at N=10**6':44s} {one_thread:9.3f}   target <= "
           f"{TARGET_ONE_THREAD_US}: {verdict(one_thread <= TARGET_ONE_THREAD_US)}")
@@ -221,26 +226,92 @@ def main():
               f"{verdict(textbook / one_thread >= TARGET_TEXTBOOK_RATIO)}")
     print(f"{'N=1 us per call':44s} {single:9.3f}   target <= "
           f"{TARGET_SINGLE_POINT_US}: {verdict(single <= TARGET_SINGLE_POINT_US)}")
-    two_columns, default = grid[("zenith", "azimuth"), 1], grid[None, 1]
+    grid = f"grid {GRID_INSTANTS}x{GRID_SITES}"
+    two_columns = figures[f"{grid}, zenith+azimuth, threads=1"]
+    default = figures[f"{grid}, default, threads=1"]
     print(f"{'grid, zenith+azimuth, one thread':44s} {two_columns:9.4f}   target <= "
           f"{TARGET_GRID_TWO_COLUMNS_US}: {verdict(two_columns <= TARGET_GRID_TWO_COLUMNS_US)}")
     print(f"{'grid, default columns, one thread':44s} {default:9.4f}   target <= "
           f"{TARGET_GRID_DEFAULT_US}: {verdict(default <= TARGET_GRID_DEFAULT_US)}")
-    for columns, label in ((("zenith", "azimuth"), "zenith+azimuth"), (None, "default")):
-        grid_speed_up = grid[columns, 1] / grid[columns, 2]
+    for label in ("zenith+azimuth", "default"):
+        grid_one = figures[f"{grid}, {label}, threads=1"]
+        grid_speed_up = grid_one / figures[f"{grid}, {label}, threads=2"]
         print(f"{f'grid two-thread speed-up, {label}':44s} {grid_speed_up:9.2f}x  target >= "
               f"{TARGET_TWO_THREAD_SPEED_UP}x: "
               f"{verdict(grid_speed_up >= TARGET_TWO_THREAD_SPEED_UP)}")
-    print(f"{'1 instant x 10**6 sites, one thread':44s} {many[1]:9.4f}   target <= "
-          f"{TARGET_MANY_SITES_US}: {verdict(many[1] <= TARGET_MANY_SITES_US)}")
+    many = figures["sun_position, 1 instant x 10**6 sites, threads=1"]
+    print(f"{'1 instant x 10**6 sites, one thread':44s} {many:9.4f}   target <= "
+          f"{TARGET_MANY_SITES_US}: {verdict(many <= TARGET_MANY_SITES_US)}")
     for timezone in ("America/Denver", -7.0):
-        events_one = events[timezone, 1]
-        events_speed_up = events_one / events[timezone, 2]
+        label = f"sun_events, {EVENT_DAYS} days, {timezone!r}"
+        events_one = figures[f"{label}, threads=1"]
+        events_speed_up = events_one / figures[f"{label}, threads=2"]
         print(f"{f'sun_events us/site-day, {timezone!r}':44s} {events_one:9.3f}   target <= "
               f"{TARGET_EVENTS_US}: {verdict(events_one <= TARGET_EVENTS_US)}")
         print(f"{f'sun_events two-thread speed-up, {timezone!r}':44s} {events_speed_up:9.2f}x  "
               f"target >= {TARGET_EVENTS_SPEED_UP}x: "
               f"{verdict(events_speed_up >= TARGET_EVENTS_SPEED_UP)}")
+
+
+def build_of_this_qorv():
+    """The build whose python/ this process imports qorv from."""
+    return pathlib.Path(qorv.__file__).resolve().parents[2]
+
+
+def figures_of(build, bench_spa):
+    """measure() in a child that imports qorv from `build`."""
+    command = [sys.executable, __file__, "--json"]
+    if bench_spa:
+        command += ["--bench-spa", str(bench_spa)]
+    environment = dict(os.environ, PYTHONPATH=str(pathlib.Path(build) / "python"))
+    child = subprocess.run(command, env=environment, capture_output=True, text=True, check=True)
+    return json.loads(child.stdout)
+
+
+def compare(before, rounds, bench_spa):
+    """Both builds' figures, a child of each in turn for `rounds` rounds (the order alternating,
+    so that a change in the host's load falls on both), the best of each, with the ratios."""
+    builds = {"before": pathlib.Path(before), "after": build_of_this_qorv()}
+    spa = {"before": builds["before"] / "bench" / "bench_spa", "after": bench_spa}
+    best = {name: {} for name in builds}
+    for round_index in range(rounds):
+        order = list(builds) if round_index % 2 == 0 else list(reversed(builds))
+        for name in order:
+            for label, value in figures_of(builds[name], spa[name] if spa[name] and
+                                           pathlib.Path(spa[name]).exists() else None).items():
+                best[name][label] = min(value, best[name].get(label, float("inf")))
+    print(f"before: {builds['before']}, after: {builds['after']}, best of {rounds} rounds")
+    print(f"{'figure (us)':44s} {'before':>9s} {'after':>9s} {'before/after':>13s}")
+    for label, after in best["after"].items():
+        was = best["before"].get(label)
+        if was is None:
+            print(f"{label:44s} {'':9s} {after:9.4f}")
+        else:
+            print(f"{label:44s} {was:9.4f} {after:9.4f} {was / after:12.2f}x")
+    for name in builds:
+        print(f"\n{name}:")
+        report_targets(best[name])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bench-spa", help="path of the bench_spa binary")
+    parser.add_argument("--vs", metavar="BUILD",
+                        help="a build to compare with (its python/ and bench/bench_spa), "
+                             "interleaved with this one in rounds")
+    parser.add_argument("--rounds", type=int, default=3, help="rounds of --vs (default 3)")
+    parser.add_argument("--json", action="store_true", help="print the figures as JSON")
+    args = parser.parse_args()
+
+    if args.vs:
+        compare(args.vs, args.rounds, args.bench_spa)
+        return
+    if args.json:
+        print(json.dumps(measure(args.bench_spa, show=False)))
+        return
+    print(f"qorv {qorv.__version__}, CPython {sys.version.split()[0]}, "
+          f"{len(os.sched_getaffinity(0))} cores available")
+    report_targets(measure(args.bench_spa, show=True))
 
 
 if __name__ == "__main__":

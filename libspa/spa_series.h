@@ -84,6 +84,15 @@ int spa_calculate_site(const spa_data *record, spa_site *site);
  * records[i], the same bits, with the trigonometry of several sites at once in vector lanes. */
 void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes, size_t count);
 
+/* spa_calculate_series with two savings. With eot not null, eot[i] is what
+ * spa_equation_of_time(&records[i]) gives after a successful record (untouched otherwise),
+ * from the sines and cosines the record's calculation had at hand. With site not null (made
+ * by spa_calculate_site with code 0; see below), every record first gets the site's inputs
+ * (longitude, latitude, elevation, pressure, temperature, atmos_refract, slope, azm_rotation)
+ * and function, and the site's terms are taken instead of each record's own. */
+void spa_calculate_series_at(const spa_site *site, spa_data *records, int *codes, double *eot,
+                             size_t count);
+
 /* The record of an instant's and a site's inputs (the other fields zero). */
 void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record);
 

@@ -25,15 +25,22 @@ constexpr std::int64_t calendar_limit = 1000000000;
 
 const char *type_name(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
 
-// The attribute, or a null object (and no error) where the object has none.
+// The attribute, or a null object (and no error) where the object has none. A missing one
+// makes no AttributeError: for a plain number or array.array, formatting its message cost more
+// than the whole rest of reading the argument.
 py::object attribute_or_null(py::handle object, const char *name) {
-    PyObject *value = PyObject_GetAttrString(object.ptr(), name);
-    if (value == nullptr) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
-            throw py::error_already_set();
-        }
-        PyErr_Clear();
-        return {};
+    const py::object key = py::reinterpret_steal<py::object>(PyUnicode_InternFromString(name));
+    if (!key) {
+        throw py::error_already_set();
+    }
+    PyObject *value = nullptr;
+#if PY_VERSION_HEX >= 0x030D0000
+    const int found = PyObject_GetOptionalAttr(object.ptr(), key.ptr(), &value);
+#else
+    const int found = _PyObject_LookupAttr(object.ptr(), key.ptr(), &value);
+#endif
+    if (found < 0) {
+        throw py::error_already_set();
     }
     return py::reinterpret_steal<py::object>(value);
 }

@@ -19,6 +19,8 @@ class column {
     static column broadcast(const double *value) { return {value, 0, element::float64}; }
 
     bool present() const { return data_ != nullptr; }
+    // Present, with the same value at every point.
+    bool constant() const { return present() && stride_ == 0; }
 
     double operator[](std::size_t i) const {
         const unsigned char *at = data_ + static_cast<std::ptrdiff_t>(i) * stride_;

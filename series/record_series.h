@@ -1,5 +1,5 @@
 // The loop that sun_positions and sun_rise_transit_set share: each block of points becomes a
-// block of records, spa_calculate_series evaluates them, and each point's results are written
+// block of records, spa_calculate_series_at evaluates them, and each point's results are written
 // out or its error is kept.
 #pragma once
 
@@ -21,13 +21,23 @@ struct series_outcome {
     std::optional<point_error> error; // the first bad point in index order
 };
 
+// What spa_calculate_series_at can spare the records: the terms of the one site of every
+// point (spa_calculate_site's, of the inputs fill_inputs writes), and whether each record's
+// equation of time is wanted.
+struct record_savings {
+    const spa_site *site = nullptr;
+    bool eot = false;
+};
+
 // fill_inputs(i, record) writes point i's inputs into a record (every input the selector
-// reads) and returns the time or date it read for them, and write(i, record, time) stores a
-// successful point's results. Each input is read once: a point whose buffer another thread
-// changes meanwhile is checked and computed from the same values.
+// reads) and returns the time or date it read for them, and write(i, record, time, eot) stores
+// a successful point's results (eot: its equation of time, with savings.eot). Each input is
+// read once: a point whose buffer another thread changes meanwhile is checked and computed
+// from the same values.
 template <class FillInputs, class Write>
 series_outcome calculate_records(std::size_t count, const run_options &options,
-                                 const FillInputs &fill_inputs, const Write &write) {
+                                 const FillInputs &fill_inputs, const Write &write,
+                                 const record_savings &savings = {}) {
     // One block of records and codes per thread, set aside before any thread starts; each
     // point's inputs are written into its slot in place.
     run_options blocks = options;
@@ -36,16 +46,19 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
     std::vector<spa_data> records(threads_for(count, blocks) * block);
     std::vector<int> codes(records.size());
     std::vector<double> times(records.size());
+    std::vector<double> eot(savings.eot ? records.size() : 0);
     first_point_error error;
     const bool completed =
         run_blocks(count, blocks, [&](std::size_t begin, std::size_t end, unsigned slot) {
             spa_data *block_records = records.data() + slot * block;
             int *block_codes = codes.data() + slot * block;
             double *block_times = times.data() + slot * block;
+            double *block_eot = savings.eot ? eot.data() + slot * block : nullptr;
             for (std::size_t i = begin; i < end; ++i) {
                 block_times[i - begin] = fill_inputs(i, block_records[i - begin]);
             }
-            spa_calculate_series(block_records, block_codes, end - begin);
+            spa_calculate_series_at(savings.site, block_records, block_codes, block_eot,
+                                    end - begin);
             for (std::size_t i = begin; i < end; ++i) {
                 const spa_data &spa = block_records[i - begin];
                 const double time = block_times[i - begin];
@@ -54,7 +67,7 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
                     error.offer({i, code, spa});
                     return false;
                 }
-                write(i, spa, time);
+                write(i, spa, time, savings.eot ? block_eot[i - begin] : std::nan(""));
             }
             return true;
         });

@@ -8,6 +8,7 @@
 #include "spa_series.h"
 
 #include <cmath>
+#include <optional>
 
 namespace qorv::series {
 
@@ -26,6 +27,31 @@ double fill_point_inputs(const position_inputs &in, std::size_t i, int function,
     return seconds;
 }
 
+// The terms of the one site of every point, when the site's inputs (and the surface's) are
+// the same at every point and pass their checks.
+std::optional<spa_site> single_site(std::size_t count, const position_inputs &in, int function) {
+    const site_inputs &site = in.site;
+    const bool constant =
+        site.latitude.constant() && site.longitude.constant() && site.elevation.constant() &&
+        site.pressure.constant() && site.temperature.constant() && site.atmos_refract.constant() &&
+        (function != SPA_ZA_INC || (in.slope.constant() && in.azm_rotation.constant()));
+    if (count == 0 || !constant) {
+        return std::nullopt;
+    }
+    spa_data record{};
+    fill_site_inputs(site, 0, record);
+    if (function == SPA_ZA_INC) {
+        record.slope = in.slope[0];
+        record.azm_rotation = in.azm_rotation[0];
+    }
+    record.function = function;
+    spa_site terms;
+    if (spa_calculate_site(&record, &terms) != 0) {
+        return std::nullopt;
+    }
+    return terms;
+}
+
 } // namespace
 
 series_outcome sun_positions(std::size_t count, const position_inputs &in,
@@ -37,12 +63,14 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     if (!incidence) {
         written.incidence = nullptr;
     }
+    const std::optional<spa_site> site = single_site(count, in, function);
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa) { return fill_point_inputs(in, i, function, spa); },
-        [&](std::size_t i, const spa_data &spa, double) {
-            write_position(written, i, spa, spa.jd, [&spa] { return spa_equation_of_time(&spa); });
-        });
+        [&](std::size_t i, const spa_data &spa, double, double eot) {
+            write_position(written, i, spa, spa.jd, [eot] { return eot; });
+        },
+        {site ? &*site : nullptr, out.equation_of_time != nullptr});
 }
 
 void estimate_delta_t(std::size_t count, const column &times, double *delta_t) {

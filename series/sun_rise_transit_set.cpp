@@ -59,7 +59,7 @@ series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_in
                                     const run_options &options) {
     return calculate_records(
         count, options, [&](std::size_t i, spa_data &spa) { return fill_day_inputs(in, i, spa); },
-        [&](std::size_t i, const spa_data &spa, double date) {
+        [&](std::size_t i, const spa_data &spa, double date, double) {
             out.equation_of_time[i] = spa.eot;
             out.polar[i] = spa.sunrise == no_event ? polar_case(spa) : 0;
             out.sunrise[i] = hours_or_nan(spa.sunrise);

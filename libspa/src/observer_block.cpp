@@ -1,9 +1,11 @@
 // The observer's steps for a block of points, several points at a time, one per vector lane
-// (observer_steps.h). Compiled for SSE2, AVX2 and AVX-512F as the sums are; every lane gets
+// (observer_steps.h), after the steps from the sums where the block holds sums
+// (geocentric_steps.h). Compiled for SSE2, AVX2 and AVX-512F as the sums are; every lane gets
 // the bits of spa_calculate's one-lane steps.
 #include <algorithm>
 #include <initializer_list>
 
+#include "geocentric_steps.h"
 #include "observer_steps.h"
 #include "spa_engine.h"
 
@@ -24,15 +26,25 @@ QORV_INLINE void observe_lanes(observer_block &b, int first, observer_results wa
     const int i = first;
     instant<lanes> sun;
     site<lanes> at;
-    const trig<lanes> latitude = load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]);
-    if (want.raw) {
-        sun = instant_terms<lanes>(load<V>(&b.nu[i]), load<V>(&b.r[i]), load<V>(&b.alpha[i]),
-                                   load_trig<lanes>(&b.sin_alpha[i], &b.cos_alpha[i]),
-                                   load_trig<lanes>(&b.sin_delta[i], &b.cos_delta[i]));
-        at = site_terms<lanes>(load<V>(&b.longitude[i]), load<V>(&b.pressure[i]),
-                               load<V>(&b.temperature[i]), load<V>(&b.atmos_refract[i]), latitude,
-                               load<V>(&b.x[i]), load<V>(&b.y[i]), load<V>(&b.slope[i]),
-                               load<V>(&b.azm_rotation[i]), want.incidence);
+    if (want.from_sums) {
+        geocentric_steps::sums<lanes> sums;
+        for (int k = 0; k < terms::series_count; ++k) {
+            sums.earth[k] = load<V>(&b.earth[k][i]);
+        }
+        sums.del_psi = load<V>(&b.sun.del_psi[i]);
+        sums.del_epsilon = load<V>(&b.sun.del_epsilon[i]);
+        const V jme = load<V>(&b.jme[i]);
+        const geocentric_steps::sun<lanes> geocentric =
+            geocentric_steps::sun_of<lanes>(sums, load<V>(&b.jd[i]), load<V>(&b.jc[i]), jme);
+        geocentric_steps::store_sun<lanes>(b.sun, i, geocentric);
+        if (want.eot) {
+            store(&b.sun.eot[i],
+                  geocentric_steps::equation_of_time<lanes>(
+                      jme, geocentric.alpha, geocentric.del_psi, geocentric.epsilon_trig.cos));
+        }
+        sun = instant_terms<lanes>(geocentric.nu, geocentric.r, geocentric.alpha,
+                                   geocentric.alpha_trig, geocentric.delta_trig);
+        store(&b.xi[i], sun.xi);
     } else {
         sun = {load<V>(&b.nu[i]),
                load<V>(&b.alpha[i]),
@@ -40,20 +52,28 @@ QORV_INLINE void observe_lanes(observer_block &b, int first, observer_results wa
                load_trig<lanes>(&b.sin_delta[i], &b.cos_delta[i]),
                load<V>(&b.xi[i]),
                load<V>(&b.sin_xi[i])};
+    }
+    if (want.raw_site) {
+        const site_position<lanes> position =
+            site_position_of<lanes>(load<V>(&b.latitude[i]), load<V>(&b.elevation[i]));
+        store(&b.sin_latitude[i], position.latitude.sin);
+        store(&b.cos_latitude[i], position.latitude.cos);
+        at = site_terms<lanes>(load<V>(&b.longitude[i]), load<V>(&b.pressure[i]),
+                               load<V>(&b.temperature[i]), load<V>(&b.atmos_refract[i]),
+                               position.latitude, position.x, position.y, load<V>(&b.slope[i]),
+                               load<V>(&b.azm_rotation[i]), want.incidence);
+    } else {
         at = {load<V>(&b.longitude[i]),
               load<V>(&b.atmos_refract[i]),
               load<V>(&b.refraction_factor[i]),
               load<V>(&b.azm_rotation[i]),
               load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
-              latitude,
+              load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
               load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
               load<V>(&b.x[i]),
               load<V>(&b.y[i])};
     }
     const results<lanes> out = observe<lanes>(sun, at, want);
-    if (want.raw) {
-        store(&b.xi[i], sun.xi);
-    }
     // the angles not asked for are zero
     store(&b.h[i], want.angles ? out.h : V{});
     store(&b.del_alpha[i], want.angles ? out.del_alpha : V{});
@@ -103,13 +123,21 @@ void pad(observer_block &b, int count, observer_results want) {
             std::fill(column + count, column + end, column[0]);
         }
     };
-    fill({b.nu, b.alpha, b.sin_delta, b.cos_delta, b.longitude, b.atmos_refract, b.azm_rotation,
-          b.sin_latitude, b.cos_latitude, b.x, b.y});
-    if (want.raw) {
-        fill({b.r, b.sin_alpha, b.cos_alpha, b.pressure, b.temperature, b.slope});
+    fill({b.longitude, b.atmos_refract, b.azm_rotation});
+    if (want.from_sums) {
+        fill({b.jd, b.jc, b.jme, b.sun.del_psi, b.sun.del_epsilon});
+        for (double *column : b.earth) {
+            std::fill(column + count, column + end, column[0]);
+        }
     } else {
-        fill({b.sin_greenwich_hour_angle, b.cos_greenwich_hour_angle, b.xi, b.sin_xi,
-              b.refraction_factor, b.sin_longitude, b.cos_longitude, b.sin_slope, b.cos_slope});
+        fill({b.nu, b.alpha, b.sin_greenwich_hour_angle, b.cos_greenwich_hour_angle, b.sin_delta,
+              b.cos_delta, b.xi, b.sin_xi});
+    }
+    if (want.raw_site) {
+        fill({b.latitude, b.elevation, b.pressure, b.temperature, b.slope});
+    } else {
+        fill({b.refraction_factor, b.sin_longitude, b.cos_longitude, b.sin_latitude,
+              b.cos_latitude, b.sin_slope, b.cos_slope, b.x, b.y});
     }
 }
 

@@ -5,9 +5,9 @@
 // spa_halves.cpp's.
 //
 // Units: every angle the algorithm stores is in degrees, as in spa_data. Radians exist only
-// inside the trigonometric helpers of degrees.h (sin_cos_deg, tan_deg, angle_of_components,
-// ...), which are the one place where degrees and radians meet; the step functions work in
-// degrees and pass sines and cosines along, so that each one is computed once.
+// inside the trigonometric helpers of degrees.h (sin_cos_deg, tan_deg, ...) and of the lanes
+// (geocentric_steps.h, observer_steps.h), the places where degrees and radians meet; the step
+// functions work in degrees and pass sines and cosines along, so that each one is computed once.
 //
 // The steps run one of two ways (the Ops parameter of the templates):
 // - published_operations: every sine, cosine and tangent from its degree value through libm,
@@ -16,8 +16,8 @@
 // - shortcut_operations: the same equations, taking sines and cosines from identities where
 //   the values are already at hand (sin(asin s) = s, the two components of an atan2, the
 //   angle-difference formulas) and from short series for the tiny angles, same results to
-//   about 1e-13 degrees. The site's and the observer's steps of this way are observer_steps.h's,
-//   with functions of our own in vector lanes (one lane here).
+//   about 1e-13 degrees. The steps of this way after the sums are geocentric_steps.h's and
+//   observer_steps.h's, with functions of our own in vector lanes (one lane here).
 // spa_calculate uses the shortcuts with the fast sums, except for inputs far outside the
 // physical range where the published procedure itself amplifies its rounding by many orders
 // of magnitude (see rounding_sensitive); those get the published operations and sums, so they
@@ -28,6 +28,7 @@
 #include <type_traits>
 
 #include "degrees.h"
+#include "geocentric_steps.h"
 #include "input_checks.h"
 #include "observer_steps.h"
 #include "rise_transit_set.h"
@@ -37,16 +38,6 @@
 
 namespace qorv::libspa {
 namespace {
-
-double limit_minutes(double minutes) { // one wrap by a day towards +/-20 minutes
-    if (minutes < -20.0) {
-        return minutes + 1440.0;
-    }
-    if (minutes > 20.0) {
-        return minutes - 1440.0;
-    }
-    return minutes;
-}
 
 // ((a x + b) x + c) x + d
 double third_order_polynomial(double a, double b, double c, double d, double x) {
@@ -71,32 +62,20 @@ double julian_ephemeris_millennium(double jce) { return jce / 10.0; }
 // ---------------------------------------------------------------------------------------
 // Earth heliocentric position from the periodic series sums (1e-8 rad or 1e-8 AU).
 
-// (eq. 11): (S0 + S1 tau + S2 tau^2 + ...) / 1e8, summed term by term as written. The powers
-// by repeated multiplication: tau^0 and tau^1 are exact and the higher terms are small, so
-// this gives the same figures as std::pow without its cost.
-double series_polynomial(const double sums[], int count, double jme) {
-    double value = sums[0];
-    double power = 1.0;
-    for (int i = 1; i < count; ++i) {
-        power *= jme;
-        value += sums[i] * power;
-    }
-    return value / 1.0e8;
-}
-
 // (eqs. 9-12) L, [0, 360)
 double earth_heliocentric_longitude(const double sums[terms::series_count], double jme) {
-    return limit_degrees(degrees_from_radians(series_polynomial(&sums[terms::L0], 6, jme)));
+    return limit_degrees(
+        degrees_from_radians(geocentric_steps::series_polynomial(&sums[terms::L0], 6, jme)));
 }
 
 // (eqs. 9-12, for B) not limited
 double earth_heliocentric_latitude(const double sums[terms::series_count], double jme) {
-    return degrees_from_radians(series_polynomial(&sums[terms::B0], 2, jme));
+    return degrees_from_radians(geocentric_steps::series_polynomial(&sums[terms::B0], 2, jme));
 }
 
 // (eqs. 9-12, for R) astronomical units
 double earth_radius_vector_au(const double sums[terms::series_count], double jme) {
-    return series_polynomial(&sums[terms::R0], 5, jme);
+    return geocentric_steps::series_polynomial(&sums[terms::R0], 5, jme);
 }
 
 // (eq. 13) Theta, [0, 360) for l in [0, 360)
@@ -142,26 +121,10 @@ double ascending_longitude_moon(double jce) {
 // ---------------------------------------------------------------------------------------
 // Obliquity, aberration, apparent longitude, sidereal time, right ascension, declination.
 
-// (eq. 24) epsilon0, arc-seconds; u in units of 10000 Julian years
-double mean_obliquity_arcsec(double jme) {
-    const double u = jme / 10.0;
-    return 84381.448 +
-           u * (-4680.93 +
-                u * (-1.55 +
-                     u * (1999.25 +
-                          u * (-51.38 +
-                               u * (-249.67 +
-                                    u * (-39.05 +
-                                         u * (7.12 + u * (27.87 + u * (5.79 + u * 2.45)))))))));
-}
-
 // (eq. 25)
 double true_obliquity(double epsilon0_arcsec, double del_epsilon) {
     return epsilon0_arcsec / 3600.0 + del_epsilon;
 }
-
-// (eq. 26) r in astronomical units
-double aberration_correction(double r_au) { return -20.4898 / (3600.0 * r_au); }
 
 // (eq. 27) not limited
 double apparent_sun_longitude(double theta, double del_psi, double del_tau) {
@@ -170,8 +133,7 @@ double apparent_sun_longitude(double theta, double del_psi, double del_tau) {
 
 // (eq. 28) nu0, [0, 360); from the UT Julian day and century
 double greenwich_mean_sidereal_time(double jd, double jc) {
-    return limit_degrees(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
-                         jc * jc * (0.000387933 - jc / 38710000.0));
+    return limit_degrees(geocentric_steps::unlimited_mean_sidereal_time(jd, jc));
 }
 
 // (eq. 29) nu, not limited
@@ -330,21 +292,9 @@ struct published_operations {
     static double tan_of(const angle &a) { return tan_deg(a.deg); }
 };
 
-struct shortcut_operations {
-    static angle right_ascension(const atan2_arguments &a) {
-        angle alpha = angle_of_components(a.y, a.x);
-        alpha.deg = limit_degrees(alpha.deg);
-        return alpha;
-    }
-    // |beta| stays below 1e-3 degrees
-    static beta_trig beta(double beta_deg) {
-        const sin_cos t = sin_cos_of_small_deg(beta_deg);
-        return {t.sin, t.cos, t.sin / t.cos};
-    }
-    static angle declination(double sine) { return angle_of_sine(sine); }
-    // The site's and the observer's steps of these operations are observer_steps.h's, on
-    // vector lanes.
-};
+// The shortcuts' steps from the sums to the observer are geocentric_steps.h's and
+// observer_steps.h's, on vector lanes (one lane here).
+struct shortcut_operations {};
 
 // ---------------------------------------------------------------------------------------
 // Steps 2-13: everything that depends only on the instant (jd, delta_t).
@@ -384,8 +334,8 @@ periodic_sums sums_at(const sum_arguments &at, periodic_sums_kernel kernel) {
     return sums;
 }
 
-template <class Ops>
-geocentric_sun geocentric_sun_position(const sum_arguments &at, const periodic_sums &sums) {
+geocentric_sun published_geocentric_sun(const sum_arguments &at, const periodic_sums &sums) {
+    using Ops = published_operations;
     geocentric_sun sun{};
     sun.at = at;
     sun.l = earth_heliocentric_longitude(sums.earth, at.jme);
@@ -396,10 +346,10 @@ geocentric_sun geocentric_sun_position(const sum_arguments &at, const periodic_s
     sun.del_psi = sums.del_psi_deg;
     sun.del_epsilon = sums.del_epsilon_deg;
 
-    sun.epsilon0 = mean_obliquity_arcsec(at.jme);
+    sun.epsilon0 = geocentric_steps::mean_obliquity_arcsec(at.jme);
     sun.epsilon = true_obliquity(sun.epsilon0, sun.del_epsilon);
     sun.epsilon_trig = sin_cos_deg(sun.epsilon);
-    sun.del_tau = aberration_correction(sun.r);
+    sun.del_tau = geocentric_steps::aberration_correction(sun.r);
     sun.lamda = apparent_sun_longitude(sun.theta, sun.del_psi, sun.del_tau);
     sun.nu0 = greenwich_mean_sidereal_time(at.jd, at.jc);
     sun.nu = greenwich_apparent_sidereal_time(sun.nu0, sun.del_psi, sun.epsilon_trig);
@@ -411,6 +361,47 @@ geocentric_sun geocentric_sun_position(const sum_arguments &at, const periodic_s
     sun.delta = Ops::declination(
         geocentric_declination_sine(beta_trig, sun.epsilon_trig, lamda_trig)); // (eq. 31)
     return sun;
+}
+
+// Lane j of the columns, at the instant of `at`.
+template <int n>
+geocentric_sun sun_of_columns(const sum_arguments &at, const geocentric_columns<n> &c, int j) {
+    return {at,
+            c.l[j],
+            c.b[j],
+            c.r[j],
+            c.theta[j],
+            c.beta[j],
+            c.del_psi[j],
+            c.del_epsilon[j],
+            c.epsilon0[j],
+            c.epsilon[j],
+            c.del_tau[j],
+            c.lamda[j],
+            c.nu0[j],
+            c.nu[j],
+            {c.alpha[j], {c.sin_alpha[j], c.cos_alpha[j]}},
+            {c.delta[j], {c.sin_delta[j], c.cos_delta[j]}},
+            {c.sin_epsilon[j], c.cos_epsilon[j]}};
+}
+
+template <class Ops>
+geocentric_sun geocentric_sun_position(const sum_arguments &at, const periodic_sums &sums) {
+    if constexpr (std::is_same_v<Ops, published_operations>) {
+        return published_geocentric_sun(at, sums);
+    } else {
+        geocentric_steps::sums<1> in;
+        for (int k = 0; k < terms::series_count; ++k) {
+            in.earth[k] = one_lane{sums.earth[k]};
+        }
+        in.del_psi = one_lane{sums.del_psi_deg};
+        in.del_epsilon = one_lane{sums.del_epsilon_deg};
+        geocentric_columns<1> columns;
+        geocentric_steps::store_sun<1>(
+            columns, 0,
+            geocentric_steps::sun_of<1>(in, one_lane{at.jd}, one_lane{at.jc}, one_lane{at.jme}));
+        return sun_of_columns(at, columns, 0);
+    }
 }
 
 template <class Ops>
@@ -504,18 +495,11 @@ topocentric_sun published_topocentric_sun_position(const observer_site &site,
 // Equation of time (report appendix A.1), and the sun on the date that the sunrise, transit
 // and sunset take (rise_transit_set.cpp, appendix A.2).
 
-// (eq. A2) M, [0, 360)
-double sun_mean_longitude(double jme) {
-    return limit_degrees(
-        280.4664567 +
-        jme * (360007.6982779 +
-               jme * (0.03032028 +
-                      jme * (1.0 / 49931.0 + jme * (-1.0 / 15300.0 + jme * (-1.0 / 2000000.0))))));
-}
-
-// (eq. A1) E, minutes of time
-double equation_of_time(double m, double alpha, double del_psi, const sin_cos &epsilon) {
-    return limit_minutes(4.0 * (m - 0.0057183 - alpha + del_psi * epsilon.cos));
+// (eqs. A1-A2) E, minutes of time, from the instant's steps either way
+double equation_of_time(const sum_arguments &at, const geocentric_sun &sun) {
+    return geocentric_steps::equation_of_time<1>(one_lane{at.jme}, one_lane{sun.alpha.deg},
+                                                 one_lane{sun.del_psi},
+                                                 one_lane{sun.epsilon_trig.cos})[0];
 }
 
 // The sun on the record's local calendar date, as the rise, transit and set take it.
@@ -631,8 +615,7 @@ void complete_record(spa_data *spa, const sum_arguments &at, const geocentric_su
     }
 
     if (spa->function == SPA_ZA_RTS || spa->function == SPA_ALL) {
-        spa->eot = equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi,
-                                    sun.epsilon_trig);
+        spa->eot = equation_of_time(at, sun);
         const rise_transit_set rts =
             sun_rise_transit_set(*spa, latitude, sun_on_date_of<Ops>(*spa, kernel));
         spa->srha = rts.srha;
@@ -677,47 +660,57 @@ sum_arguments record_sum_arguments(const spa_data &spa) {
 
 namespace {
 
-// Lane j of an observer block of raw values: a record's sun and site.
-void fill_raw_lane(observer_block &block, int j, const observer_site &site, double slope,
-                   double azm_rotation, const sun_for_observer &sun) {
-    block.nu[j] = sun.nu;
-    block.r[j] = sun.r;
-    block.alpha[j] = sun.alpha.deg;
-    block.sin_alpha[j] = sun.alpha.trig.sin;
-    block.cos_alpha[j] = sun.alpha.trig.cos;
-    block.sin_delta[j] = sun.delta.sin;
-    block.cos_delta[j] = sun.delta.cos;
-    block.longitude[j] = site.longitude;
-    block.pressure[j] = site.pressure;
-    block.temperature[j] = site.temperature;
-    block.atmos_refract[j] = site.atmos_refract;
-    block.sin_latitude[j] = site.latitude.sin;
-    block.cos_latitude[j] = site.latitude.cos;
-    block.x[j] = site.position.x;
-    block.y[j] = site.position.y;
-    block.slope[j] = slope;
-    block.azm_rotation[j] = azm_rotation;
+// Lane j of an observer block from the sums: the instant's time scales and sums.
+void fill_sums_lane(observer_block &block, int j, const sum_arguments &at,
+                    const periodic_sums &sums) {
+    block.jd[j] = at.jd;
+    block.jc[j] = at.jc;
+    block.jme[j] = at.jme;
+    for (int k = 0; k < terms::series_count; ++k) {
+        block.earth[k][j] = sums.earth[k];
+    }
+    block.sun.del_psi[j] = sums.del_psi_deg;
+    block.sun.del_epsilon[j] = sums.del_epsilon_deg;
+}
+
+// Lane j of an observer block of a site's raw inputs: a record's.
+void fill_raw_site_lane(observer_block &block, int j, const spa_data &record) {
+    block.longitude[j] = record.longitude;
+    block.latitude[j] = record.latitude;
+    block.elevation[j] = record.elevation;
+    block.pressure[j] = record.pressure;
+    block.temperature[j] = record.temperature;
+    block.atmos_refract[j] = record.atmos_refract;
+    block.slope[j] = record.slope;
+    block.azm_rotation[j] = record.azm_rotation;
 }
 
 } // namespace
 
 void calculate_checked_block(vector_width width, spa_data *const records[],
-                             const sum_arguments at[], const periodic_sums sums[], int count) {
-    geocentric_sun sun[record_block];
-    observer_site site[record_block];
+                             const sum_arguments at[], const periodic_sums sums[], int count,
+                             const spa_site *site, double *const eot[]) {
     observer_block block;
     bool incidence = false;
     for (int j = 0; j < count; ++j) {
-        sun[j] = geocentric_sun_position<shortcut_operations>(at[j], sums[j]);
-        site[j] = observer_site_of<shortcut_operations>(*records[j]);
-        fill_raw_lane(block, j, site[j], records[j]->slope, records[j]->azm_rotation,
-                      for_observer(sun[j]));
+        fill_sums_lane(block, j, at[j], sums[j]);
+        if (site != nullptr) {
+            fill_site_terms(block, j, *site);
+        } else {
+            fill_raw_site_lane(block, j, *records[j]);
+        }
         incidence = incidence || with_incidence(records[j]->function);
     }
-    observer_block_with(width, block, count, {true, incidence, true});
+    observer_block_with(width, block, count,
+                        {true, incidence, true, site == nullptr, eot != nullptr});
     for (int j = 0; j < count; ++j) {
-        complete_record<shortcut_operations>(records[j], at[j], sun[j], site[j].latitude,
+        complete_record<shortcut_operations>(records[j], at[j],
+                                             sun_of_columns(at[j], block.sun, j),
+                                             {block.sin_latitude[j], block.cos_latitude[j]},
                                              lane_of(block, j), library_periodic_sums);
+        if (eot != nullptr) {
+            *eot[j] = block.sun.eot[j];
+        }
     }
 }
 
@@ -727,8 +720,7 @@ void calculate_checked_instant(const spa_data &record, spa_instant *instant) {
     library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
     const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
     write_instant_fields(instant, at, sun);
-    instant->eot =
-        equation_of_time(sun_mean_longitude(at.jme), sun.alpha.deg, sun.del_psi, sun.epsilon_trig);
+    instant->eot = equation_of_time(at, sun);
     const observer_steps::instant<1> terms = instant_terms_of(for_observer(sun));
     instant->sin_greenwich_hour_angle = terms.greenwich_hour_angle.sin[0];
     instant->cos_greenwich_hour_angle = terms.greenwich_hour_angle.cos[0];
@@ -772,10 +764,13 @@ extern "C" int spa_calculate(spa_data *spa) {
     return calculate<shortcut_operations>(spa, library_periodic_sums);
 }
 
-// The cosine of epsilon is taken again from the stored epsilon: the same bits as the one the
-// calculation kept.
+// The cosine of epsilon is taken again from the stored epsilon, the way of the record's
+// calculation: the same bits as the one it kept.
 extern "C" double spa_equation_of_time(const spa_data *spa) {
     using namespace qorv::libspa;
-    return equation_of_time(sun_mean_longitude(spa->jme), spa->alpha, spa->del_psi,
-                            sin_cos_deg(spa->epsilon));
+    const double cos_epsilon = rounding_sensitive(*spa)
+                                   ? cos_deg(spa->epsilon)
+                                   : observer_steps::sin_cos_deg<1>(one_lane{spa->epsilon}).cos[0];
+    return geocentric_steps::equation_of_time<1>(one_lane{spa->jme}, one_lane{spa->alpha},
+                                                 one_lane{spa->del_psi}, one_lane{cos_epsilon})[0];
 }

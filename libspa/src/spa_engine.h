@@ -78,11 +78,23 @@ struct record_block_arguments {
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
                               periodic_sums sums[record_block]);
 
+// spa_data's fields from l to delta of up to n instants, index j for instant j, with the
+// sines and cosines the later steps take along and the equation of time (minutes), as
+// geocentric_steps.h gives them.
+template <int n> struct geocentric_columns {
+    double l[n], b[n], r[n], theta[n], beta[n];
+    double del_psi[n], del_epsilon[n], epsilon0[n], epsilon[n];
+    double del_tau[n], lamda[n], nu0[n], nu[n], alpha[n], delta[n];
+    double sin_epsilon[n], cos_epsilon[n], sin_alpha[n], cos_alpha[n], sin_delta[n], cos_delta[n];
+    double eot[n];
+};
+
 // The observer's steps of up to record_block points, lane j of every array for point j, as
-// spa_calculate takes them (observer_steps.h). The inputs are either what depends on the
-// instant and on the site alone (observer_steps::instant_terms and site_terms, as
-// spa_calculate_instant and spa_calculate_site keep them), or the raw values those are made
-// of, which the lanes then turn into them; the results are spa_data's fields of the same names.
+// spa_calculate takes them (observer_steps.h). The instant's inputs are either its terms
+// (observer_steps::instant_terms, as spa_calculate_instant keeps them) or its sums, from which
+// the lanes first take the steps between the sums and the observer (geocentric_steps.h); the
+// site's either its terms (observer_steps::site_terms, as spa_calculate_site keeps them) or
+// its raw inputs. The results are spa_data's fields of the same names.
 struct observer_block {
     static constexpr int n = record_block;
     // the instant's terms
@@ -92,19 +104,25 @@ struct observer_block {
     double longitude[n], atmos_refract[n], refraction_factor[n], azm_rotation[n];
     double sin_longitude[n], cos_longitude[n], sin_latitude[n], cos_latitude[n];
     double sin_slope[n], cos_slope[n], x[n], y[n];
-    // the raw values of the terms besides those above
-    double r[n], sin_alpha[n], cos_alpha[n], pressure[n], temperature[n], slope[n];
+    // the instant's sums and time scales (del_psi and del_epsilon are sun's), and the steps
+    // from them
+    double jd[n], jc[n], jme[n], earth[terms::series_count][n];
+    geocentric_columns<n> sun;
+    // the site's raw inputs besides those above (its sines, cosines and x, y are results then)
+    double latitude[n], elevation[n], pressure[n], temperature[n], slope[n];
     // the results
     double h[n], del_alpha[n], delta_prime[n], alpha_prime[n], h_prime[n];
     double e0[n], del_e[n], e[n], zenith[n], azimuth_astro[n], azimuth[n], incidence[n];
 };
 
 // Which results observer_block_with gives: always e0 to azimuth; h, del_alpha, delta_prime,
-// alpha_prime and h_prime with `angles`, incidence with `incidence`.
+// alpha_prime and h_prime with `angles`, incidence with `incidence`, and from what.
 struct observer_results {
     bool angles;
     bool incidence;
-    bool raw; // the block holds the raw values, not the terms
+    bool from_sums; // the instant's sums, not its terms (and xi among the results)
+    bool raw_site;  // the site's raw inputs, not its terms
+    bool eot;       // from the sums, the equation of time too
 };
 
 // The steps of points [0, count) of the block, several points per vector lane group of the
@@ -140,9 +158,18 @@ vector_width widest_vector_width();
 
 // What spa_calculate writes to each of `count` (at most record_block) records that pass
 // validate_inputs and are not rounding_sensitive, given the arguments of their sums and
-// library_periodic_sums of them; their observer's steps in vector lanes of the given width.
+// library_periodic_sums of them; the steps after the sums in vector lanes of the given width.
+// With a site (spa_calculate_site's, of every record's site inputs and function), its terms
+// instead of the records' own; with eot, *eot[j] is record j's spa_equation_of_time.
 void calculate_checked_block(vector_width width, spa_data *const records[],
-                             const sum_arguments at[], const periodic_sums sums[], int count);
+                             const sum_arguments at[], const periodic_sums sums[], int count,
+                             const spa_site *site, double *const eot[]);
+
+// Lane j of an observer block of terms: a site's terms (spa_halves.cpp).
+void fill_site_terms(observer_block &block, int j, const spa_site &site);
+
+// The site inputs and the function of a site into a record (spa_halves.cpp).
+void site_inputs_into(const spa_site &site, spa_data &record);
 
 // What spa_calculate_instant writes besides the time inputs, for a record whose time inputs
 // pass validate_instant_inputs: spa_calculate's steps of the instant.
@@ -153,9 +180,10 @@ void calculate_checked_instant(const spa_data &record, spa_instant *instant);
 void calculate_points_with(vector_width width, const spa_instant *instant, const spa_site *sites,
                            spa_point *points, std::size_t count, int angles);
 
-// spa_calculate_series with the block sums of the given width; spa_calculate_series itself
-// uses the widest the processor has.
-void calculate_series_with(vector_width width, spa_data *records, int *codes, std::size_t count);
+// spa_calculate_series_at with the block sums of the given width; spa_calculate_series and
+// spa_calculate_series_at themselves use the widest the processor has.
+void calculate_series_with(vector_width width, const spa_site *site, spa_data *records, int *codes,
+                           double *eot, std::size_t count);
 
 // Julian day (UT) of a local clock time (report eq. 4), before any input check: the
 // calendar rule of the report, truncating integer parts toward zero, Gregorian correction

@@ -124,15 +124,34 @@ extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, 
     record->delta_ut1 = instant->delta_ut1;
     record->delta_t = instant->delta_t;
     record->timezone = instant->timezone;
-    record->longitude = site->longitude;
-    record->latitude = site->latitude;
-    record->elevation = site->elevation;
-    record->pressure = site->pressure;
-    record->temperature = site->temperature;
-    record->atmos_refract = site->atmos_refract;
-    record->slope = site->slope;
-    record->azm_rotation = site->azm_rotation;
-    record->function = site->function;
+    qorv::libspa::site_inputs_into(*site, *record);
+}
+
+void qorv::libspa::site_inputs_into(const spa_site &site, spa_data &record) {
+    record.longitude = site.longitude;
+    record.latitude = site.latitude;
+    record.elevation = site.elevation;
+    record.pressure = site.pressure;
+    record.temperature = site.temperature;
+    record.atmos_refract = site.atmos_refract;
+    record.slope = site.slope;
+    record.azm_rotation = site.azm_rotation;
+    record.function = site.function;
+}
+
+void qorv::libspa::fill_site_terms(observer_block &block, int j, const spa_site &site) {
+    block.longitude[j] = site.longitude;
+    block.atmos_refract[j] = site.atmos_refract;
+    block.refraction_factor[j] = site.refraction_factor;
+    block.azm_rotation[j] = site.azm_rotation;
+    block.sin_longitude[j] = site.sin_longitude;
+    block.cos_longitude[j] = site.cos_longitude;
+    block.sin_latitude[j] = site.sin_latitude;
+    block.cos_latitude[j] = site.cos_latitude;
+    block.sin_slope[j] = site.sin_slope;
+    block.cos_slope[j] = site.cos_slope;
+    block.x[j] = site.x;
+    block.y[j] = site.y;
 }
 
 namespace qorv::libspa {
@@ -197,22 +216,6 @@ void fill_instant_terms(observer_block &block, const spa_instant &instant) {
     }
 }
 
-// Lane j of an observer block of terms: a site's terms.
-void fill_site_terms(observer_block &block, int j, const spa_site &site) {
-    block.longitude[j] = site.longitude;
-    block.atmos_refract[j] = site.atmos_refract;
-    block.refraction_factor[j] = site.refraction_factor;
-    block.azm_rotation[j] = site.azm_rotation;
-    block.sin_longitude[j] = site.sin_longitude;
-    block.cos_longitude[j] = site.cos_longitude;
-    block.sin_latitude[j] = site.sin_latitude;
-    block.cos_latitude[j] = site.cos_latitude;
-    block.sin_slope[j] = site.sin_slope;
-    block.cos_slope[j] = site.cos_slope;
-    block.x[j] = site.x;
-    block.y[j] = site.y;
-}
-
 spa_point point_of(const topocentric_sun &top, const spa_instant &instant, const spa_site &site) {
     return {top.h,
             instant.xi,
@@ -267,7 +270,7 @@ void qorv::libspa::calculate_points_with(vector_width width, const spa_instant *
             incidence = incidence || with_incidence(site.function);
             lane_point[lanes++] = next;
         }
-        observer_block_with(width, block, lanes, {angles != 0, incidence, false});
+        observer_block_with(width, block, lanes, {angles != 0, incidence, false, false, false});
         for (int j = 0; j < lanes; ++j) {
             const size_t i = lane_point[j];
             points[i] = point_of(lane_of(block, j), *instant, sites[i]);

@@ -22,7 +22,7 @@ inline topocentric_sun shortcut_topocentric_sun_position(const observer_steps::i
                                                          const observer_steps::site<1> &site,
                                                          bool incidence) {
     const observer_steps::results<1> out =
-        observer_steps::observe<1>(sun, site, {true, incidence, false});
+        observer_steps::observe<1>(sun, site, {true, incidence, false, false, false});
     return {out.h[0],
             sun.xi[0],
             out.del_alpha[0],

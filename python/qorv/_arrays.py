@@ -8,26 +8,36 @@ from typing import Any, Callable, Optional, Tuple, cast
 from qorv._series import Column
 
 
-def _numpy_asarray() -> Callable[[Column], Any]:
+def _numpy_asarray() -> Optional[Callable[[Column], Any]]:
     try:
         import numpy
     except ImportError:
-        return lambda column: column
+        return None
     return numpy.asarray
 
 
-_as_array: Optional[Callable[[Column], Any]] = None
+_unknown = object()
+# numpy.asarray, None without numpy, _unknown before the first result.
+_as_array: Any = _unknown
+
+
+def _converter() -> Optional[Callable[[Column], Any]]:
+    global _as_array
+    if _as_array is _unknown:
+        _as_array = _numpy_asarray()
+    return cast(Optional[Callable[[Column], Any]], _as_array)
 
 
 def as_array(column: Column) -> Column:
     """The column as a numpy array sharing its memory, or the column itself without numpy;
     typed as a Column, whose every operation but == the array has alike."""
-    global _as_array
-    if _as_array is None:
-        _as_array = _numpy_asarray()
-    return cast(Column, _as_array(column))
+    convert = _converter()
+    return column if convert is None else cast(Column, convert(column))
 
 
 def as_arrays(columns: Tuple[Optional[Column], ...]) -> Tuple[Any, ...]:
     """as_array of each column; a column not computed stays None."""
-    return tuple(None if column is None else as_array(column) for column in columns)
+    convert = _converter()
+    if convert is None:
+        return columns
+    return tuple(None if column is None else convert(column) for column in columns)

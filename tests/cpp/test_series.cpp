@@ -39,8 +39,8 @@ struct position_table {
             return series::column(v.data(), sizeof(double), series::column::element::float64);
         };
         in.times = of(times);
-        in.site.latitude = of(latitude);
-        in.site.longitude = of(longitude);
+        in.site.latitude = one_site ? series::column::broadcast(&latitude[0]) : of(latitude);
+        in.site.longitude = one_site ? series::column::broadcast(&longitude[0]) : of(longitude);
         in.site.delta_t = of(delta_t);
         in.site.elevation = series::column::broadcast(&elevation);
         in.site.pressure = series::column::broadcast(&pressure);
@@ -65,8 +65,8 @@ struct position_table {
         spa.second = f.second;
         spa.delta_ut1 = delta_ut1;
         spa.delta_t = delta_t[i];
-        spa.longitude = longitude[i];
-        spa.latitude = latitude[i];
+        spa.longitude = longitude[one_site ? 0 : i];
+        spa.latitude = latitude[one_site ? 0 : i];
         spa.elevation = elevation;
         spa.pressure = pressure;
         spa.temperature = temperature;
@@ -78,6 +78,7 @@ struct position_table {
     }
 
     std::vector<double> times, latitude, longitude, delta_t;
+    bool one_site = false; // every point at point 0's latitude and longitude, given once
     double elevation = 1830.14, pressure = 820.0, temperature = 11.0, delta_ut1 = 0.3;
     double atmos_refract = 0.5667, slope = 30.0, azm_rotation = -10.0;
 };
@@ -108,13 +109,15 @@ series::run_options with_threads(unsigned threads) {
 
 class SeriesThreads : public testing::TestWithParam<unsigned> {};
 
-// Every column is what spa_calculate gives for the point's record, on any number of threads.
-TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
+// Every column is what spa_calculate gives for the point's record, at a site of each point's
+// or at one site for all.
+void check_positions(unsigned threads, bool one_site) {
     const std::size_t n = 20011;
-    const position_table table(n);
+    position_table table(n);
+    table.one_site = one_site;
     position_columns out(n);
     const series::series_outcome outcome =
-        series::sun_positions(n, table.inputs(true), out.outputs(), with_threads(GetParam()));
+        series::sun_positions(n, table.inputs(true), out.outputs(), with_threads(threads));
     ASSERT_TRUE(outcome.completed);
     ASSERT_FALSE(outcome.error) << series::point_error_message(*outcome.error, {"times", false});
     for (std::size_t i = 0; i < n; ++i) {
@@ -132,6 +135,14 @@ TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
         ASSERT_TRUE(same_bits(out.right_ascension[i], with_rts.alpha_prime)) << i;
         ASSERT_TRUE(same_bits(out.hour_angle[i], with_rts.h_prime)) << i;
         ASSERT_TRUE(same_bits(out.earth_sun_distance[i], with_rts.r)) << i;
+    }
+}
+
+// On any number of threads.
+TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
+    for (const bool one_site : {false, true}) {
+        SCOPED_TRACE(one_site ? "one site" : "a site per point");
+        check_positions(GetParam(), one_site);
     }
 }
 

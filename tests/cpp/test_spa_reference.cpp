@@ -222,6 +222,9 @@ TEST(SpaReferenceTable, ZenithAzimuthIncidenceAndElevationsWithinFiveTenBilliont
             }
         }
         for (const angle_column &angle : angles) {
+            if (angle.index < 0) {
+                continue;
+            }
             std::printf("%s: %s within %.3g degrees\n", file_name, angle.name, angle.largest);
             EXPECT_LE(angle.largest, 5e-10) << file_name << ": " << angle.name;
         }

@@ -104,32 +104,71 @@ const char *width_name(vector_width width) {
     return "avx512";
 }
 
-class Series : public testing::TestWithParam<std::tuple<vector_width, record_set>> {};
+// How a series is given: each record on its own; with its equation of time; all at the site
+// of the first record, or at a site of the published procedure.
+enum class series_form { plain, eot, site, published_site };
+
+const char *form_name(series_form form) {
+    switch (form) {
+    case series_form::plain:
+        return "plain";
+    case series_form::eot:
+        return "eot";
+    case series_form::site:
+        return "site";
+    case series_form::published_site:
+        break;
+    }
+    return "published_site";
+}
+
+class Series : public testing::TestWithParam<std::tuple<vector_width, record_set, series_form>> {};
 
 TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
-    const auto &[width, set] = GetParam();
+    const auto &[width, set, form] = GetParam();
     if (!qorv::libspa::vector_width_available(width)) {
         GTEST_SKIP() << "not supported by this processor";
     }
-    const std::vector<spa_data> inputs = set.records();
+    std::vector<spa_data> inputs = set.records();
+    spa_site site{};
+    const bool at_site = form == series_form::site || form == series_form::published_site;
+    if (at_site && !inputs.empty()) {
+        spa_data site_record = inputs[0];
+        site_record.function = SPA_ZA_INC;
+        if (form == series_form::published_site) {
+            site_record.temperature = -200.0;
+        }
+        ASSERT_EQ(spa_calculate_site(&site_record, &site), 0);
+        ASSERT_EQ(site.published != 0, form == series_form::published_site);
+        for (spa_data &record : inputs) {
+            qorv::libspa::site_inputs_into(site, record);
+        }
+    }
     std::vector<spa_data> expected = bytewise_copy(inputs);
     std::vector<spa_data> actual = bytewise_copy(inputs);
     std::vector<int> expected_codes(inputs.size());
     std::vector<int> codes(inputs.size(), -1);
+    std::vector<double> eot(inputs.size(), -1.0);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         expected_codes[i] = spa_calculate(&expected[i]);
     }
 
-    qorv::libspa::calculate_series_with(width, actual.data(), codes.data(), actual.size());
+    qorv::libspa::calculate_series_with(
+        width, at_site ? &site : nullptr, actual.data(), codes.data(),
+        form == series_form::plain ? nullptr : eot.data(), actual.size());
 
     int mismatches = 0;
     for (std::size_t i = 0; i < inputs.size() && mismatches < 5; ++i) {
         const bool same = codes[i] == expected_codes[i] &&
                           std::memcmp(&actual[i], &expected[i], sizeof(spa_data)) == 0;
-        if (!same) {
+        const double expected_eot = form == series_form::plain || codes[i] != 0
+                                        ? -1.0
+                                        : spa_equation_of_time(&expected[i]);
+        if (!same || std::memcmp(&eot[i], &expected_eot, sizeof eot[i]) != 0) {
             ++mismatches;
             ADD_FAILURE() << "record " << i << ": code " << codes[i] << ", expected "
-                          << expected_codes[i] << ", or other bytes";
+                          << expected_codes[i] << ", or other bytes, or eot " << eot[i]
+                          << " against " << expected_eot;
         }
     }
 }
@@ -137,9 +176,12 @@ TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
 INSTANTIATE_TEST_SUITE_P(
     WidthsAndRecords, Series,
     testing::Combine(testing::Values(vector_width::sse2, vector_width::avx2, vector_width::avx512),
-                     testing::ValuesIn(record_sets)),
-    [](const testing::TestParamInfo<std::tuple<vector_width, record_set>> &p) {
-        return std::string(width_name(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name;
+                     testing::ValuesIn(record_sets),
+                     testing::Values(series_form::plain, series_form::eot, series_form::site,
+                                     series_form::published_site)),
+    [](const testing::TestParamInfo<std::tuple<vector_width, record_set, series_form>> &p) {
+        return std::string(width_name(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name +
+               "_" + form_name(std::get<2>(p.param));
     });
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
