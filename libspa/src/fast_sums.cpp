@@ -117,9 +117,9 @@ QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodi
     earth[R3] = series_sum<double, R3>(stored_term{t.earth});
     earth[R4] = series_sum<double, R4>(stored_term{t.earth});
     sums->del_psi_deg =
-        fixed_order_sum<double>(0, nutation_term_count, stored_term{t.psi}) / 36000000.0;
+        fixed_order_sum<double, 0, nutation_term_count>(stored_term{t.psi}) / 36000000.0;
     sums->del_epsilon_deg =
-        fixed_order_sum<double>(0, nutation_epsilon_terms, stored_term{t.epsilon}) / 36000000.0;
+        fixed_order_sum<double, 0, nutation_epsilon_terms>(stored_term{t.epsilon}) / 36000000.0;
 }
 
 void evaluate_sse2(double jme, double jce, const double x_deg[5], periodic_sums *sums) {

@@ -21,16 +21,19 @@ namespace {
 using namespace vector_math;
 
 // Earth term i of every lane, A cos(B + C jme), with the cosine of `count` coefficients.
-template <int lanes> struct earth_term {
+template <int lanes, int count> struct earth_term {
     using V = typename vec<lanes>::real;
-    V jme;
+    const V &jme;
 
-    template <int count> QORV_INLINE V at(int i) const {
+    QORV_INLINE V operator()(int i) const {
         return terms::earth_a[i] *
                cosine_with<lanes, count>(terms::earth_cosine_coefficients[count],
                                          terms::earth_b[i] + terms::earth_c[i] * jme);
     }
 };
+
+// The longitude's part of a nutation term, for the terms without an obliquity part.
+template <int lanes> struct longitude_part { typename vec<lanes>::real psi; };
 
 // The two values of a nutation term (longitude, obliquity), or of a sum of them.
 template <int lanes> struct nutation_pair {
@@ -43,41 +46,47 @@ template <int lanes> struct nutation_pair {
         epsilon += other.epsilon;
         return *this;
     }
+    QORV_INLINE nutation_pair &operator+=(const longitude_part<lanes> &other) {
+        psi += other.psi;
+        return *this;
+    }
     QORV_INLINE nutation_pair operator+(const nutation_pair &other) const {
         return {psi + other.psi, epsilon + other.epsilon};
     }
 };
 
-// Nutation term i of every lane, (a + b jce) sin(argument) and (c + d jce) cos(argument), with
-// the sine and cosine of the term's counts (terms::nutation_sine_count, nutation_cosine_count).
-template <int lanes> struct nutation_term {
+// Every lane's jce and the five arguments in degrees.
+template <int lanes> struct nutation_arguments {
     using V = typename vec<lanes>::real;
     V jce;
     V x_deg[5];
+};
 
-    template <int ns, int nc> QORV_INLINE void at(int i, V &sin_argument, V &cos_argument) const {
+// Nutation term i of every lane, (a + b jce) sin(argument) and (c + d jce) cos(argument), with
+// the sine and cosine of ns and nc coefficients; the longitude's part alone unless `obliquity`.
+template <int lanes, int ns, int nc, bool obliquity> struct nutation_term {
+    using V = typename vec<lanes>::real;
+    const nutation_arguments<lanes> &x;
+
+    QORV_INLINE auto operator()(int i) const {
         const double degree = pi / 180.0;
-        V argument_deg = V{} + x_deg[0] * terms::nutation_y0[i];
-        argument_deg += x_deg[1] * terms::nutation_y1[i];
-        argument_deg += x_deg[2] * terms::nutation_y2[i];
-        argument_deg += x_deg[3] * terms::nutation_y3[i];
-        argument_deg += x_deg[4] * terms::nutation_y4[i];
+        V argument_deg = V{} + x.x_deg[0] * terms::nutation_y0[i];
+        argument_deg += x.x_deg[1] * terms::nutation_y1[i];
+        argument_deg += x.x_deg[2] * terms::nutation_y2[i];
+        argument_deg += x.x_deg[3] * terms::nutation_y3[i];
+        argument_deg += x.x_deg[4] * terms::nutation_y4[i];
+        V sin_argument;
+        V cos_argument;
         sine_cosine_with<lanes, ns, nc>(terms::nutation_sine_coefficients[ns],
                                         terms::nutation_cosine_coefficients[nc],
                                         degree * argument_deg, sin_argument, cos_argument);
-    }
-    template <int ns, int nc> QORV_INLINE nutation_pair<lanes> pair(int i) const {
-        V sin_argument;
-        V cos_argument;
-        at<ns, nc>(i, sin_argument, cos_argument);
-        return {(terms::nutation_a[i] + terms::nutation_b[i] * jce) * sin_argument,
-                (terms::nutation_c[i] + terms::nutation_d[i] * jce) * cos_argument};
-    }
-    template <int ns, int nc> QORV_INLINE V psi(int i) const {
-        V sin_argument;
-        V cos_argument;
-        at<ns, nc>(i, sin_argument, cos_argument);
-        return (terms::nutation_a[i] + terms::nutation_b[i] * jce) * sin_argument;
+        const V psi = (terms::nutation_a[i] + terms::nutation_b[i] * x.jce) * sin_argument;
+        if constexpr (obliquity) {
+            return nutation_pair<lanes>{
+                psi, (terms::nutation_c[i] + terms::nutation_d[i] * x.jce) * cos_argument};
+        } else {
+            return longitude_part<lanes>{psi};
+        }
     }
 };
 
@@ -130,41 +139,33 @@ constexpr int run_count(bool earth, int first, int last) {
     return k + 1;
 }
 
-// term(i) of a term type with its count as a template argument, for the summations.
-template <int count, class Term> struct earth_term_of {
-    const Term &term;
-    QORV_INLINE auto operator()(int i) const { return term.template at<count>(i); }
-};
+// Run k of earth series s into its sum: L1's one sum in table order, the other series'
+// partial sums in the fixed order (series_sum's orders).
+template <int s, int k, int lanes, class Sum>
+QORV_INLINE void add_earth_run(Sum &sum, const typename vec<lanes>::real &jme) {
+    constexpr int first = terms::series_first[s];
+    constexpr term_run run = run_of(true, first, terms::series_first[s + 1], k);
+    const earth_term<lanes, terms::earth_cosine_count[run.group]> term{jme};
+    if constexpr (s == terms::L1) {
+        add_in_order<run.first, run.last>(sum, term);
+    } else {
+        add_in_turn<(run.first - first) % 4, run.first, run.last>(sum, term);
+    }
+}
 
-// Earth series s of every lane: its runs' terms into the partial sums in the order of
-// series_sum (L1 in table order, the others in the fixed order).
+// Earth series s of every lane, its runs k one after the other.
 template <int s, int lanes, int... k>
-QORV_INLINE typename vec<lanes>::real earth_series(const earth_term<lanes> &term,
+QORV_INLINE typename vec<lanes>::real earth_series(const typename vec<lanes>::real &jme,
                                                    std::integer_sequence<int, k...>) {
     using V = typename vec<lanes>::real;
-    constexpr int first = terms::series_first[s];
-    constexpr int last = terms::series_first[s + 1];
     if constexpr (s == terms::L1) {
         V sum{};
-        auto add_run = [&](auto run_index) {
-            constexpr term_run run = run_of(true, first, last, decltype(run_index)::value);
-            const earth_term_of<terms::earth_cosine_count[run.group], earth_term<lanes>> of{term};
-            for (int i = run.first; i < run.last; ++i) {
-                sum += of(i);
-            }
-        };
-        (add_run(std::integral_constant<int, k>{}), ...);
+        (add_earth_run<s, k, lanes>(sum, jme), ...);
         return sum;
     } else {
-        V p[4] = {};
-        auto add_run = [&](auto run_index) {
-            constexpr term_run run = run_of(true, first, last, decltype(run_index)::value);
-            add_in_turn<(run.first - first) % 4>(
-                p, run.first, run.last,
-                earth_term_of<terms::earth_cosine_count[run.group], earth_term<lanes>>{term});
-        };
-        (add_run(std::integral_constant<int, k>{}), ...);
-        return sum_of_partials(p);
+        partial_sums<V> p;
+        (add_earth_run<s, k, lanes>(p, jme), ...);
+        return p.total();
     }
 }
 
@@ -176,12 +177,12 @@ QORV_INLINE std::array<double, lanes> lanes_of(const typename vec<lanes>::real &
 }
 
 template <int lanes, int... s>
-QORV_INLINE void earth_sums(const earth_term<lanes> &term, periodic_sums sums[],
+QORV_INLINE void earth_sums(const typename vec<lanes>::real &jme, periodic_sums sums[],
                             std::integer_sequence<int, s...>) {
     using namespace terms;
-    const std::array<double, lanes> values[] = {lanes_of<lanes>(earth_series<s>(
-        term, std::make_integer_sequence<int, run_count(true, series_first[s],
-                                                        series_first[s + 1])>{}))...};
+    const std::array<double, lanes> values[] = {lanes_of<lanes>(earth_series<s, lanes>(
+        jme, std::make_integer_sequence<int, run_count(true, series_first[s],
+                                                       series_first[s + 1])>{}))...};
     for (int j = 0; j < lanes; ++j) {
         for (int k = 0; k < series_count; ++k) {
             sums[j].earth[k] = values[k][j];
@@ -189,47 +190,41 @@ QORV_INLINE void earth_sums(const earth_term<lanes> &term, periodic_sums sums[],
     }
 }
 
-// Both nutation sums of every lane, in the order of fast_sums.cpp's fixed_order_sum: the terms
-// with an obliquity part as pairs, the rest into the longitude's partial sums alone.
+// Run k of the nutation terms into the partial sums of both sums, in the order of
+// fast_sums.cpp's fixed_order_sum; past the obliquity's terms, into the longitude's alone.
+template <int k, int lanes>
+QORV_INLINE void add_nutation_run(partial_sums<nutation_pair<lanes>> &p,
+                                  const nutation_arguments<lanes> &x) {
+    constexpr term_run run = run_of(false, 0, terms::nutation_term_count, k);
+    const nutation_term<lanes, terms::nutation_sine_count[run.group],
+                        terms::nutation_cosine_count[run.group],
+                        (run.first < terms::nutation_epsilon_terms)>
+        term{x};
+    add_in_turn<run.first % 4, run.first, run.last>(p, term);
+}
+
+// Both nutation sums of every lane.
 template <int lanes, int... k>
-QORV_INLINE nutation_pair<lanes> nutation_sums(const nutation_term<lanes> &term,
+QORV_INLINE nutation_pair<lanes> nutation_sums(const nutation_arguments<lanes> &x,
                                                std::integer_sequence<int, k...>) {
-    using V = typename vec<lanes>::real;
-    nutation_pair<lanes> p[4] = {};
-    auto add_run = [&](auto run_index) {
-        constexpr term_run run =
-            run_of(false, 0, terms::nutation_term_count, decltype(run_index)::value);
-        constexpr int ns = terms::nutation_sine_count[run.group];
-        constexpr int nc = terms::nutation_cosine_count[run.group];
-        if constexpr (run.first < terms::nutation_epsilon_terms) {
-            add_in_turn<run.first % 4>(p, run.first, run.last,
-                                       [&](int i) { return term.template pair<ns, nc>(i); });
-        } else {
-            V psi[4] = {p[0].psi, p[1].psi, p[2].psi, p[3].psi};
-            add_in_turn<run.first % 4>(psi, run.first, run.last,
-                                       [&](int i) { return term.template psi<ns, nc>(i); });
-            for (int j = 0; j < 4; ++j) {
-                p[j].psi = psi[j];
-            }
-        }
-    };
-    (add_run(std::integral_constant<int, k>{}), ...);
-    return sum_of_partials(p);
+    partial_sums<nutation_pair<lanes>> p;
+    (add_nutation_run<k, lanes>(p, x), ...);
+    return p.total();
 }
 
 // The sums of the block's records [first, first + lanes).
 template <int lanes>
 QORV_INLINE void evaluate(const record_block_arguments &block, int first, periodic_sums sums[]) {
     using V = typename vec<lanes>::real;
-    earth_sums<lanes>(earth_term<lanes>{load<V>(&block.jme[first])}, &sums[first],
+    earth_sums<lanes>(load<V>(&block.jme[first]), &sums[first],
                       std::make_integer_sequence<int, terms::series_count>{});
 
-    nutation_term<lanes> term{load<V>(&block.jce[first]), {}};
+    nutation_arguments<lanes> x{load<V>(&block.jce[first]), {}};
     for (int k = 0; k < 5; ++k) {
-        term.x_deg[k] = load<V>(&block.x_deg[k][first]);
+        x.x_deg[k] = load<V>(&block.x_deg[k][first]);
     }
     const nutation_pair<lanes> nutation = nutation_sums<lanes>(
-        term, std::make_integer_sequence<int, run_count(false, 0, terms::nutation_term_count)>{});
+        x, std::make_integer_sequence<int, run_count(false, 0, terms::nutation_term_count)>{});
     const std::array<double, lanes> del_psi = lanes_of<lanes>(nutation.psi / 36000000.0);
     const std::array<double, lanes> del_epsilon = lanes_of<lanes>(nutation.epsilon / 36000000.0);
     for (int j = 0; j < lanes; ++j) {

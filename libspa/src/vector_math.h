@@ -414,51 +414,66 @@ template <int lanes> QORV_INLINE real_t<lanes> arc_cosine(const real_t<lanes> &c
 // The summation orders, for terms of any type T (a double, a vector of lanes, a pair of them)
 // that term(i) gives, whether stored or evaluated on the spot.
 
-// Adds term(i) for i in [first, last) to the partial sums p in turn, from p[phase] on: term i
-// to p[(phase + i - first) % 4].
-template <int phase, class T, class Term>
-QORV_INLINE void add_in_turn(T (&p)[4], int first, int last, const Term &term) {
-    int i = first;
-    for (; i + 4 <= last; i += 4) {
-        p[phase] += term(i);
-        p[(phase + 1) % 4] += term(i + 1);
-        p[(phase + 2) % 4] += term(i + 2);
-        p[(phase + 3) % 4] += term(i + 3);
-    }
-    if (i < last) {
-        p[phase] += term(i);
-    }
-    if (i + 1 < last) {
-        p[(phase + 1) % 4] += term(i + 1);
-    }
-    if (i + 2 < last) {
-        p[(phase + 2) % 4] += term(i + 2);
-    }
-}
+// The four partial sums of the fixed order, as named values so that they stay in registers.
+template <class T> struct partial_sums {
+    T p0{};
+    T p1{};
+    T p2{};
+    T p3{};
 
-// The partial sums of fixed_order_sum, added up.
-template <class T> QORV_INLINE T sum_of_partials(const T (&p)[4]) {
-    return (p[0] + p[1]) + (p[2] + p[3]);
+    template <int j> QORV_INLINE T &at() {
+        static_assert(j >= 0 && j < 4);
+        if constexpr (j == 0) {
+            return p0;
+        } else if constexpr (j == 1) {
+            return p1;
+        } else if constexpr (j == 2) {
+            return p2;
+        } else {
+            return p3;
+        }
+    }
+    QORV_INLINE T total() const { return (p0 + p1) + (p2 + p3); }
+};
+
+// Adds term(i) for i in [first, last) to the partial sums in turn, from p<phase> on: term i to
+// partial sum (phase + i - first) % 4.
+template <int phase, int first, int last, class T, class Term>
+QORV_INLINE void add_in_turn(partial_sums<T> &p, const Term &term) {
+    constexpr int tail = (last - first) % 4;
+    for (int i = first; i + 4 <= last; i += 4) {
+        p.template at<phase>() += term(i);
+        p.template at<(phase + 1) % 4>() += term(i + 1);
+        p.template at<(phase + 2) % 4>() += term(i + 2);
+        p.template at<(phase + 3) % 4>() += term(i + 3);
+    }
+    if constexpr (tail > 0) {
+        p.template at<phase>() += term(last - tail);
+    }
+    if constexpr (tail > 1) {
+        p.template at<(phase + 1) % 4>() += term(last - tail + 1);
+    }
+    if constexpr (tail > 2) {
+        p.template at<(phase + 2) % 4>() += term(last - tail + 2);
+    }
 }
 
 // The sum of term(i) over [first, last) in a fixed order: term i into partial sum
 // (i - first) % 4, then (p0 + p1) + (p2 + p3). add_in_turn takes a range in pieces in the
 // same order.
-template <class T, class Term>
-QORV_INLINE T fixed_order_sum(int first, int last, const Term &term) {
-    T p[4] = {};
-    add_in_turn<0>(p, first, last, term);
-    return sum_of_partials(p);
+template <class T, int first, int last, class Term>
+QORV_INLINE T fixed_order_sum(const Term &term) {
+    partial_sums<T> p;
+    add_in_turn<0, first, last>(p, term);
+    return p.total();
 }
 
-// The sum of term(i) over [first, last), one term after the other, in table order.
-template <class T, class Term>
-QORV_INLINE T table_order_sum(int first, int last, const Term &term) {
-    T sum{};
+// Adds term(i) for i in [first, last) to sum one after the other, in table order.
+template <int first, int last, class T, class Term>
+QORV_INLINE void add_in_order(T &sum, const Term &term) {
     for (int i = first; i < last; ++i) {
         sum += term(i);
     }
-    return sum;
 }
 
 // Earth series s, term(i) giving its terms. L1 is the one sum whose rounding shows: its first
@@ -470,9 +485,11 @@ template <class T, int s, class Term> QORV_INLINE T series_sum(const Term &term)
     constexpr int first = terms::series_first[s];
     constexpr int last = terms::series_first[s + 1];
     if constexpr (s == terms::L1) {
-        return table_order_sum<T>(first, last, term);
+        T sum{};
+        add_in_order<first, last>(sum, term);
+        return sum;
     } else {
-        return fixed_order_sum<T>(first, last, term);
+        return fixed_order_sum<T, first, last>(term);
     }
 }
 
