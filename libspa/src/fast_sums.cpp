@@ -1,10 +1,12 @@
-// The two large sums, evaluated many terms at a time.
+// The two large sums, evaluated many terms at a time: the terms in groups of 8 in table order,
+// one group to a vector.
 //
 // Each term's argument is formed with the same operations, in the same order, as in the
-// term-by-term evaluation; its cosine (and for the nutation its sine) then comes from a
-// polynomial after reduction by a multiple of pi/2, to about an ulp for the arguments that
-// validated inputs produce (the reduction is exact for |x| < 2^22 pi/2, about 6.6e6 rad; the
-// largest argument is about 1.7e6 rad).
+// term-by-term evaluation; its cosine (earth terms, after reduction by a multiple of pi) or its
+// sine and cosine (nutation terms, by a multiple of pi/2) then come from polynomials of the
+// length its group takes (spa_term_polynomials.h): the shortest that keep each sum within the
+// generator's error budget over the years -2000..6000. The reduction is exact for
+// |x| < 2^22 pi/2, about 6.6e6 rad; the largest argument is about 1.7e6 rad.
 //
 // The code is written once with GCC/Clang vector types and compiled for SSE2 (any x86-64),
 // AVX2 and AVX-512F; the widest the processor supports is picked at the first call. Every

@@ -2,9 +2,12 @@
 // one record, and the terms are taken one after the other.
 //
 // A lane goes through exactly the operations that fast_sums.cpp does for its record: the same
-// term arguments, the same polynomial cosine and sine and the same summation order with the
-// same partial sums (vector_math.h, lane by lane). So each record gets the bits of
-// library_periodic_sums, without sums across lanes and without storing the terms.
+// term arguments, the same polynomial cosine and sine of each group's length and the same
+// summation order with the same partial sums (vector_math.h, lane by lane). So each record gets
+// the bits of library_periodic_sums, without sums across lanes and without storing the terms.
+// The terms of a sum go in runs, consecutive groups with the same polynomials, each a loop
+// whose bounds and lengths are template arguments, all inlined: the partial sums are plain
+// values the compiler keeps in registers where it can, never memory behind a call.
 //
 // Compiled for SSE2, AVX2 and AVX-512F as fast_sums.cpp is; a block's records go through the
 // variant in groups of its register width (AVX2 and AVX-512: of four registers).
