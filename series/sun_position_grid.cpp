@@ -16,6 +16,7 @@ namespace {
 // An instant's half, read once from its inputs.
 struct instant_half {
     std::size_t index = static_cast<std::size_t>(-1);
+    double seconds = 0.0;
     bool finite = false; // the time is a finite number
     int code = 0;        // spa_calculate_instant's
     spa_instant half{};
@@ -35,6 +36,7 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
     const double seconds = in.times[t];
     fill_time_inputs(in.site, t, seconds, 0.0, record);
     instant.index = t;
+    instant.seconds = seconds;
     instant.finite = std::isfinite(seconds);
     instant.code = spa_calculate_instant(&record, &instant.half);
 }
@@ -98,8 +100,8 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         }
     }
 
-    // Each thread keeps the half of the instant it is on: blocks are handed out in increasing
-    // order, so a thread meets each instant's points in one or a few runs. A run of an
+    // Each thread keeps the half of the instant it is on: a thread takes its blocks in
+    // increasing order, so it meets each instant's points in one or a few runs. A run of an
     // instant's points goes to spa_calculate_points a chunk of sites at a time.
     const std::size_t count = instants * sites;
     // Blocks of whole instants' runs where the sites are few: each instant's half is then
@@ -121,6 +123,9 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 const std::size_t n = std::min({chunk, end - i, sites - first_site});
                 if (instant.index != t) {
                     make_instant(in, t, instant);
+                }
+                if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
+                    out.times[t] = instant.seconds;
                 }
                 const spa_site *halves = nullptr;
                 const int *codes = nullptr;

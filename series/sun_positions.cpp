@@ -40,8 +40,11 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa) { return fill_point_inputs(in, i, function, spa); },
-        [&](std::size_t i, const spa_data &spa, double) {
+        [&](std::size_t i, const spa_data &spa, double time) {
             write_position(written, i, spa, spa.jd, [&spa] { return spa_equation_of_time(&spa); });
+            if (out.times != nullptr) {
+                out.times[i] = time;
+            }
         });
 }
 
