@@ -45,9 +45,10 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
 constexpr std::size_t chunk = 64;
 
 // A thread's scratch: a chunk of sites' records and of points, and with a single instant its
-// chunk of sites' halves. Set aside before any thread starts, and not on the threads' stacks:
-// a thread that ends gives its stack's pages back, and each call's new threads would fault
-// them in again (10-15 us a page on these virtual machines).
+// chunk of sites' halves. The calling thread's is on its stack; the other threads' are set
+// aside before they start, not on their stacks: a thread that ends gives its stack's pages
+// back, and each call's new threads would fault them in again (10-15 us a page on these
+// virtual machines). (On the heap, the calling thread's could be trimmed and faulted in anew.)
 struct thread_scratch {
     // spa_calculate_sites reads the sites' fields alone; zeroing whole records would cost as
     // much as the sites' halves themselves, so they are left uninitialised
@@ -98,7 +99,12 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     run_options instant_runs = options;
     instant_runs.block = std::max(options.block, std::min(sites, std::size_t{4096}));
     const unsigned threads = threads_for(count, instant_runs); // at least the sites' run's
-    const std::unique_ptr<thread_scratch[]> scratch(new thread_scratch[threads]);
+    thread_scratch calling_thread_scratch;
+    const std::unique_ptr<thread_scratch[]> other_threads_scratch(
+        threads > 1 ? new thread_scratch[threads - 1] : nullptr);
+    const auto scratch = [&](unsigned slot) -> thread_scratch & {
+        return slot == 0 ? calling_thread_scratch : other_threads_scratch[slot - 1];
+    };
 
     // The sites' halves first, when more than one instant uses them; with a single instant
     // each block makes its own.
@@ -111,7 +117,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         const bool completed =
             run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
                 make_sites(in, function, incidence_wanted, begin, end - begin,
-                           scratch[slot].records, &shared.halves[begin], &shared.codes[begin]);
+                           scratch(slot).records, &shared.halves[begin], &shared.codes[begin]);
                 return true;
             });
         if (!completed) {
@@ -127,7 +133,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
             instant_half &instant = current[slot];
-            thread_scratch &own = scratch[slot];
+            thread_scratch &own = scratch(slot);
             for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
                 const std::size_t first_site = i % sites;
