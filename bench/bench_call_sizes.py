@@ -1,12 +1,14 @@
 """Nanoseconds per point and minor page faults per call of repeated qorv calls of 10**4 to
-10**7 points, one thread, default columns: sun_position over N instants at one site, at one
-instant over N sites, and sun_position_grid over N / 1000 instants x 1000 sites:
+10**7 points, default columns: sun_position over N instants at one site, at one instant over
+N sites, and sun_position_grid over N / 1000 instants x 1000 sites:
 
-    PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_call_sizes.py [--sizes 4 5 6 7]
+    PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_call_sizes.py \
+        [--sizes 4 5 6 7] [--threads 1 2]
 
 Each figure is the best of a few calls after a first one, as a program that calls qorv in a loop
-sees it; the faults are the median call's. The instants are minute steps from 2024-01-01 00:00
-UTC; the sites are spread over latitudes -60..70 and all longitudes.
+sees it; the faults are the median call's. With several thread counts, each size's speed-up
+over the first count follows. The instants are minute steps from 2024-01-01 00:00 UTC; the sites
+are spread over latitudes -60..70 and all longitudes.
 """
 import argparse
 import array
@@ -31,18 +33,18 @@ def sites(count):
     return latitude, longitude
 
 
-def calls(points):
+def calls(points, threads):
     latitude, longitude = sites(points)
     grid_latitude, grid_longitude = sites(GRID_SITES)
     times = minutes(points)
     grid_times = minutes(max(1, points // GRID_SITES))
     return {
         "sun_position, N instants": lambda: qorv.sun_position(
-            times, 39.74, -105.18, threads=1),
+            times, 39.74, -105.18, threads=threads),
         "one instant x N sites": lambda: qorv.sun_position(
-            [START], latitude, longitude, threads=1),
+            [START], latitude, longitude, threads=threads),
         "grid, N/1000 x 1000": lambda: qorv.sun_position_grid(
-            grid_times, grid_latitude, grid_longitude, threads=1),
+            grid_times, grid_latitude, grid_longitude, threads=threads),
     }
 
 
@@ -63,17 +65,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[4, 5, 6, 7],
                         help="powers of ten of the points per call")
+    parser.add_argument("--threads", type=int, nargs="+", default=[1],
+                        help="the threads= of the calls, each in turn")
     arguments = parser.parse_args()
     figures = {}
     for power in arguments.sizes:
-        for name, call in calls(10**power).items():
-            figures.setdefault(name, {})[power] = measure(call, 10**power)
-    print(f"{'call':<26}" + "".join(f"{'10^' + str(p):>22}" for p in arguments.sizes)
-          + f"{'worst/best':>12}")
-    for name, by_size in figures.items():
+        for threads in arguments.threads:
+            for name, call in calls(10**power, threads).items():
+                figures.setdefault((name, threads), {})[power] = measure(call, 10**power)
+    print(f"{'call':<26}{'threads':>8}"
+          + "".join(f"{'10^' + str(p):>22}" for p in arguments.sizes) + f"{'worst/best':>12}")
+    for (name, threads), by_size in figures.items():
         cells = "".join(f"{ns:>10.1f} ns {faults:>7.0f} flt" for ns, faults in by_size.values())
         costs = [ns for ns, _ in by_size.values()]
-        print(f"{name:<26}{cells}{max(costs) / min(costs):>12.2f}")
+        print(f"{name:<26}{threads:>8}{cells}{max(costs) / min(costs):>12.2f}")
+    first = arguments.threads[0]
+    for (name, threads), by_size in figures.items():
+        if threads != first:
+            ratios = "".join(f"{figures[name, first][p][0] / ns:>21.2f}x"
+                             for p, (ns, _) in by_size.items())
+            print(f"{name:<26}{f'{threads}/{first}':>8}{ratios}")
 
 
 if __name__ == "__main__":

@@ -181,18 +181,30 @@ void add_position_columns(const std::array<bool, position_column_count> &wanted,
     }
 }
 
-// The columns, the instants (seconds) or days of the call's rows as it read them (the index
-// that to_pandas() gives the columns), and the columns' shape, which holds where no column is
-// asked for.
-py::tuple with_index(const output_columns &columns, const series_column &rows) {
-    output_columns index(rows.size());
-    double *values = index.add_float64();
-    const series::column read = rows.column();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        values[i] = read[i];
+// The instants (seconds) or days of the call's rows as it read them, the index that
+// to_pandas() gives the columns: a single one for every row, copied here, or one per row,
+// which the threads that read them write (into per_row()).
+class row_index {
+  public:
+    explicit row_index(const series_column &rows)
+        : index_(rows.size()), values_(index_.add_float64()), single_(rows.is_single()) {
+        if (single_) {
+            values_[0] = rows.column()[0];
+        }
     }
-    return py::make_tuple(columns.tuple(), index.tuple()[0], columns.shape());
-}
+    // The column for the core to fill; null where it is filled here.
+    double *per_row() const { return single_ ? nullptr : values_; }
+
+    // The columns, this index and the columns' shape, which holds where no column is asked for.
+    py::tuple with(const output_columns &columns) const {
+        return py::make_tuple(columns.tuple(), index_.tuple()[0], columns.shape());
+    }
+
+  private:
+    output_columns index_;
+    double *values_;
+    bool single_;
+};
 
 // Whether a surface is given for the incidence: slope and azm_rotation both, or neither.
 bool surface_given(py::handle slope, py::handle azm_rotation) {
@@ -275,12 +287,16 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
     output_columns columns = grid ? output_columns(instants, sites) : output_columns(count);
     series::position_outputs out{};
     add_position_columns(wanted, columns, out);
-    run_series(count, threads, {"times", site.delta_t_estimated, grid ? sites : 0},
-               [&](const series::run_options &options) {
-                   return as_grid ? series::sun_position_grid(instants, sites, in, out, options)
-                                  : series::sun_positions(count, in, out, options);
-               });
-    return with_index(columns, arguments.times);
+    const row_index index(arguments.times);
+    out.times = index.per_row();
+    run_series(
+        count, threads, {"times", site.delta_t_estimated, grid ? sites : 0},
+        [&](const series::run_options &options) {
+            return as_grid ? series::sun_position_grid(instants, sites, in, out, options)
+                           : series::sun_positions(count, in, out, options);
+        },
+        as_grid ? series::run_options() : series::record_run_options());
+    return index.with(columns);
 }
 
 // The arguments of the functions of days, sun_rise_transit_set and sun_events: the dates,
@@ -334,11 +350,15 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     out.sunset_utc = columns.add_float64();
     out.equation_of_time = columns.add_float64();
     out.polar = columns.add_int8();
-    run_series(count, threads, {"dates", site.delta_t_estimated},
-               [&](const series::run_options &options) {
-                   return series::sun_rise_transit_set(count, in, out, options);
-               });
-    return with_index(columns, dates_column);
+    const row_index index(dates_column);
+    out.dates = index.per_row();
+    run_series(
+        count, threads, {"dates", site.delta_t_estimated},
+        [&](const series::run_options &options) {
+            return series::sun_rise_transit_set(count, in, out, options);
+        },
+        series::record_run_options());
+    return index.with(columns);
 }
 
 py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude,
@@ -353,7 +373,8 @@ py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude
     const series_column horizon_column =
         series_column::numbers(given_horizon ? horizon : py::float_(0.0), "horizon");
     const std::size_t count = arguments.count({&horizon_column});
-    const local_days days(dates_column, arguments.zone, count);
+    const row_index index(dates_column);
+    const local_days days(dates_column, arguments.zone, count, index.per_row());
 
     series::sun_event_inputs in;
     in.day_start = days.start();
@@ -380,7 +401,7 @@ py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude
             return series::sun_events(count, in, out, options);
         },
         series::sun_event_run_options());
-    return with_index(columns_out, dates_column);
+    return index.with(columns_out);
 }
 
 py::object estimate_delta_t(py::handle times) {

@@ -104,8 +104,11 @@ local_day_zone::local_day_zone(py::handle zone) : tzinfo_(py::none()) {
 }
 
 local_days::local_days(const series_column_argument &dates, const local_day_zone &zone,
-                       std::size_t count) {
+                       std::size_t count, double *dates_read) {
     const series::column days = dates.column();
+    if (dates.is_single()) {
+        dates_read = nullptr;
+    }
     if (zone.hours_) {
         const series::column hours = zone.hours_->column();
         const std::size_t n = dates.is_single() && zone.hours_->is_single() ? 1 : count;
@@ -119,7 +122,11 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
                 raise(PyExc_ValueError,
                       series::point_error_message({i, timezone_code, record}, {"dates", false}));
             }
-            start_[i] = days[i] * seconds_per_day - offset * 3600.0;
+            const double day = days[i];
+            if (dates_read != nullptr) {
+                dates_read[i] = day;
+            }
+            start_[i] = day * seconds_per_day - offset * 3600.0;
             end_[i] = start_[i] + seconds_per_day;
         }
         return;
@@ -132,6 +139,9 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
     for (std::size_t i = 0; i < n; ++i) {
         check_signals_at(i);
         const double day = days[i];
+        if (dates_read != nullptr) {
+            dates_read[i] = day;
+        }
         if (day == previous_day) {
             start_[i] = start_[i - 1];
             end_[i] = end_[i - 1];

@@ -35,10 +35,12 @@ class local_day_zone {
 //    each the local midnight with fold=0, which is the instant the clock jumps to where the
 //    zone skips its midnight; 23 or 25 hours long on a day of a change of offset.
 // Errors name the element: an hours value outside SPA's -18 to 18, a date outside the years 1
-// to 9999 that datetime (and so a tzinfo) covers, a tzinfo that gives no offset.
+// to 9999 that datetime (and so a tzinfo) covers, a tzinfo that gives no offset. Each date as
+// read goes into dates_read, unless it is null or the dates are a single one.
 class local_days {
   public:
-    local_days(const series_column_argument &dates, const local_day_zone &zone, std::size_t count);
+    local_days(const series_column_argument &dates, const local_day_zone &zone, std::size_t count,
+               double *dates_read);
     series::column start() const { return column_of(start_); }
     series::column end() const { return column_of(end_); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,20 +14,37 @@ namespace qorv::series {
 
 namespace {
 
+// The blocks [0, blocks), in one run of consecutive blocks per thread: each thread takes the
+// blocks of its own run in order, then helps with the others'. Threads apart write apart, so
+// that the first writes to a new 2 MiB page of an output column are one thread's: two threads
+// on neighbouring blocks would both wait while the page is zeroed.
 class block_queue {
   public:
-    block_queue(std::size_t count, std::size_t block)
-        : count_(count), block_(block), blocks_((count + block - 1) / block) {}
-
-    // The next block to run, or false when none is left to begin.
-    bool take(std::size_t &begin, std::size_t &end, std::size_t &index) {
-        index = next_.fetch_add(1, std::memory_order_relaxed);
-        if (index >= blocks_ || index > last_.load(std::memory_order_relaxed)) {
-            return false;
+    block_queue(std::size_t count, std::size_t block, unsigned threads)
+        : count_(count), block_(block), runs_(threads) {
+        const std::size_t blocks = (count + block - 1) / block;
+        for (unsigned k = 0; k < threads; ++k) {
+            runs_[k].next.store(blocks * k / threads, std::memory_order_relaxed);
+            runs_[k].end = blocks * (k + 1) / threads;
         }
-        begin = index * block_;
-        end = std::min(count_, begin + block_);
-        return true;
+    }
+
+    // The next block for the thread of `slot` to run, or false when none is left to begin.
+    bool take(unsigned slot, std::size_t &begin, std::size_t &end, std::size_t &index) {
+        const std::size_t threads = runs_.size();
+        for (std::size_t k = 0; k < threads && !cancelled(); ++k) {
+            run &from = runs_[(slot + k) % threads];
+            if (from.next.load(std::memory_order_relaxed) >= from.end) {
+                continue;
+            }
+            index = from.next.fetch_add(1, std::memory_order_relaxed);
+            if (index < from.end && index <= last_.load(std::memory_order_relaxed)) {
+                begin = index * block_;
+                end = std::min(count_, begin + block_);
+                return true;
+            }
+        }
+        return false;
     }
     // No block after `index` is begun.
     void stop_after(std::size_t index) {
@@ -33,35 +52,49 @@ class block_queue {
         while (index < last && !last_.compare_exchange_weak(last, index)) {
         }
     }
-    void cancel() {
-        cancelled_.store(true);
-        stop_after(0);
-        next_.store(blocks_);
-    }
-    bool cancelled() const { return cancelled_.load(); }
+    void cancel() { cancelled_.store(true); }
+    bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
   private:
+    struct run {
+        alignas(64) std::atomic<std::size_t> next{0}; // a line of its own: each thread's
+        std::size_t end = 0;
+    };
     const std::size_t count_;
     const std::size_t block_;
-    const std::size_t blocks_;
-    std::atomic<std::size_t> next_{0};
+    std::vector<run> runs_;
     std::atomic<std::size_t> last_{static_cast<std::size_t>(-1)};
     std::atomic<bool> cancelled_{false};
 };
 
 using block_work = std::function<bool(std::size_t, std::size_t, unsigned)>;
 
+// The other threads still taking blocks, which the calling thread waits for.
+struct running_threads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    unsigned count = 0;
+
+    void end_one() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            --count;
+        }
+        ended.notify_one();
+    }
+};
+
 void run_worker(block_queue &queue, const block_work &work, unsigned slot,
-                std::atomic<unsigned> &running) {
+                running_threads &running) {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t index = 0;
-    while (queue.take(begin, end, index)) {
+    while (queue.take(slot, begin, end, index)) {
         if (!work(begin, end, slot)) {
             queue.stop_after(index);
         }
     }
-    running.fetch_sub(1);
+    running.end_one();
 }
 
 } // namespace
@@ -76,10 +109,11 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     if (count == 0) {
         return true;
     }
-    block_queue queue(count, std::max<std::size_t>(1, options.block));
     const unsigned threads = threads_for(count, options);
+    block_queue queue(count, std::max<std::size_t>(1, options.block), threads);
     std::vector<std::thread> others;
-    std::atomic<unsigned> running{threads - 1}; // the other threads still taking blocks
+    running_threads running;
+    running.count = threads - 1;
     const auto join_others = [&others] {
         for (std::thread &thread : others) {
             thread.join();
@@ -114,14 +148,24 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t index = 0;
-    for (poll(); queue.take(begin, end, index); poll()) {
+    for (poll(); queue.take(0, begin, end, index); poll()) {
         if (!work(begin, end, 0)) {
             queue.stop_after(index);
         }
     }
-    while (options.keep_going && running.load() > 0) {
-        poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Woken as the last of the others ends rather than at a tick, which would cost a short
+    // run up to a tick; asking keep_going at most every interval, and at least 1 ms apart.
+    if (options.keep_going) {
+        std::unique_lock<std::mutex> lock(running.mutex);
+        while (running.count > 0) {
+            const auto until = std::max(next_poll, clock::now() + std::chrono::milliseconds(1));
+            if (!running.ended.wait_until(lock, until,
+                                          [&running] { return running.count == 0; })) {
+                lock.unlock();
+                poll();
+                lock.lock();
+            }
+        }
     }
     join_others();
     return !queue.cancelled();

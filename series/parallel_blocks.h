@@ -20,11 +20,13 @@ struct run_options {
 // The threads run_blocks uses for count points, the calling one included: [1, options.threads].
 unsigned threads_for(std::size_t count, const run_options &options);
 
-// Calls work(begin, end, slot) for consecutive blocks, handed out in increasing order, where
-// slot in [0, threads_for(count, options)) is the thread's own (for scratch memory the caller
-// has set aside). work must not throw; it returns false to stop the run: no block after the
-// one it was given is begun then, and the blocks before it are all done. Returns false when
-// keep_going stopped the run. Every thread started has ended when it returns.
+// Calls work(begin, end, slot) for consecutive blocks, where slot in [0, threads_for(count,
+// options)) is the thread's own (for scratch memory the caller has set aside). Each thread has
+// a run of consecutive blocks of its own, the calling thread the first, which it takes in
+// increasing order before it helps with the others' runs. work must not throw; it returns false to
+// stop the run: no block after the one it was given is begun then, and the blocks before it are
+// all done. Returns false when keep_going stopped the run. Every thread started has ended when it
+// returns.
 bool run_blocks(
     std::size_t count, const run_options &options,
     const std::function<bool(std::size_t begin, std::size_t end, unsigned slot)> &work);

@@ -74,4 +74,12 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
     return {completed, error.take()};
 }
 
+// The blocks and threads for a run of calculate_records: a record costs some 400 ns, so from
+// a few thousand points another thread is worth its start (some 70 us).
+inline run_options record_run_options() {
+    run_options options;
+    options.per_thread = 2048;
+    return options;
+}
+
 } // namespace qorv::series

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace qorv::series {
@@ -16,6 +17,7 @@ namespace {
 // An instant's half, read once from its inputs.
 struct instant_half {
     std::size_t index = static_cast<std::size_t>(-1);
+    double seconds = 0.0;
     bool finite = false; // the time is a finite number
     int code = 0;        // spa_calculate_instant's
     spa_instant half{};
@@ -35,22 +37,34 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
     const double seconds = in.times[t];
     fill_time_inputs(in.site, t, seconds, 0.0, record);
     instant.index = t;
+    instant.seconds = seconds;
     instant.finite = std::isfinite(seconds);
     instant.code = spa_calculate_instant(&record, &instant.half);
 }
 
-// The halves and codes of sites [first, first + count), a chunk of records at a time. A surface
-// is checked whenever it is given; its incidence is only computed when asked for.
 constexpr std::size_t chunk = 64;
 
+// A thread's scratch: a chunk of sites' records and of points, and with a single instant its
+// chunk of sites' halves. The calling thread's is on its stack; the other threads' are set
+// aside before they start, not on their stacks: a thread that ends gives its stack's pages
+// back, and each call's new threads would fault them in again (10-15 us a page on these
+// virtual machines). (On the heap, the calling thread's could be trimmed and faulted in anew.)
+struct thread_scratch {
+    // spa_calculate_sites reads the sites' fields alone; zeroing whole records would cost as
+    // much as the sites' halves themselves, so they are left uninitialised
+    spa_data records[chunk];
+    spa_point points[chunk];
+    spa_site halves[chunk];
+    int codes[chunk];
+};
+
+// The halves and codes of sites [first, first + count), a chunk of `records` at a time. A
+// surface is checked whenever it is given; its incidence is only computed when asked for.
 void make_sites(const position_inputs &in, int function, bool incidence_wanted, std::size_t first,
-                std::size_t count, spa_site *halves, int *codes) {
+                std::size_t count, spa_data *records, spa_site *halves, int *codes) {
     const bool surface = function == SPA_ZA_INC;
     for (std::size_t begin = 0; begin < count; begin += chunk) {
         const std::size_t n = std::min(chunk, count - begin);
-        // spa_calculate_sites reads the sites' fields alone; zeroing whole records would cost
-        // as much as the sites' halves themselves
-        spa_data records[chunk];
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t s = first + begin + k;
             spa_data &record = records[k];
@@ -79,6 +93,19 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         return {};
     }
 
+    // Blocks of whole instants' runs where the sites are few: each instant's half is then
+    // made by one thread rather than by every thread that meets a part of its points.
+    const std::size_t count = instants * sites;
+    run_options instant_runs = options;
+    instant_runs.block = std::max(options.block, std::min(sites, std::size_t{4096}));
+    const unsigned threads = threads_for(count, instant_runs); // at least the sites' run's
+    thread_scratch calling_thread_scratch;
+    const std::unique_ptr<thread_scratch[]> other_threads_scratch(
+        threads > 1 ? new thread_scratch[threads - 1] : nullptr);
+    const auto scratch = [&](unsigned slot) -> thread_scratch & {
+        return slot == 0 ? calling_thread_scratch : other_threads_scratch[slot - 1];
+    };
+
     // The sites' halves first, when more than one instant uses them; with a single instant
     // each block makes its own.
     const bool shared_sites = instants > 1;
@@ -88,9 +115,9 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     site_halves shared(shared_sites ? sites : 0);
     if (shared_sites) {
         const bool completed =
-            run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned) {
+            run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
                 make_sites(in, function, incidence_wanted, begin, end - begin,
-                           &shared.halves[begin], &shared.codes[begin]);
+                           scratch(slot).records, &shared.halves[begin], &shared.codes[begin]);
                 return true;
             });
         if (!completed) {
@@ -98,23 +125,15 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         }
     }
 
-    // Each thread keeps the half of the instant it is on: blocks are handed out in increasing
-    // order, so a thread meets each instant's points in one or a few runs. A run of an
+    // Each thread keeps the half of the instant it is on: a thread takes its blocks in
+    // increasing order, so it meets each instant's points in one or a few runs. A run of an
     // instant's points goes to spa_calculate_points a chunk of sites at a time.
-    const std::size_t count = instants * sites;
-    // Blocks of whole instants' runs where the sites are few: each instant's half is then
-    // made by one thread rather than by every thread that meets a part of its points.
-    run_options instant_runs = options;
-    instant_runs.block = std::max(options.block, std::min(sites, std::size_t{4096}));
-    const unsigned threads = threads_for(count, instant_runs);
     std::vector<instant_half> current(threads);
-    // With a single instant, each thread's chunk of sites, set aside before any thread starts.
-    site_halves own_sites(shared_sites ? 0 : threads * chunk);
     first_point_error error;
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
             instant_half &instant = current[slot];
-            spa_point points[chunk];
+            thread_scratch &own = scratch(slot);
             for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
                 const std::size_t first_site = i % sites;
@@ -122,18 +141,17 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 if (instant.index != t) {
                     make_instant(in, t, instant);
                 }
-                const spa_site *halves = nullptr;
-                const int *codes = nullptr;
+                if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
+                    out.times[t] = instant.seconds;
+                }
+                const spa_site *halves = own.halves;
+                const int *codes = own.codes;
                 if (shared_sites) {
                     halves = &shared.halves[first_site];
                     codes = &shared.codes[first_site];
                 } else {
-                    spa_site *own_halves = &own_sites.halves[slot * chunk];
-                    int *own_codes = &own_sites.codes[slot * chunk];
-                    make_sites(in, function, incidence_wanted, first_site, n, own_halves,
-                               own_codes);
-                    halves = own_halves;
-                    codes = own_codes;
+                    make_sites(in, function, incidence_wanted, first_site, n, own.records,
+                               own.halves, own.codes);
                 }
                 // The points before the first bad one are computed and written.
                 std::size_t good = 0;
@@ -141,9 +159,9 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 while (good < n && instant_good && codes[good] == 0) {
                     ++good;
                 }
-                spa_calculate_points(&instant.half, halves, points, good, angles);
+                spa_calculate_points(&instant.half, halves, own.points, good, angles);
                 for (std::size_t k = 0; k < good; ++k) {
-                    const spa_point &point = points[k];
+                    const spa_point &point = own.points[k];
                     write_position(out, i + k, point, instant.half.jd,
                                    [&point] { return point.eot; });
                 }

@@ -67,8 +67,11 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa) { return fill_point_inputs(in, i, function, spa); },
-        [&](std::size_t i, const spa_data &spa, double, double eot) {
+        [&](std::size_t i, const spa_data &spa, double time, double eot) {
             write_position(written, i, spa, spa.jd, [eot] { return eot; });
+            if (out.times != nullptr) {
+                out.times[i] = time;
+            }
         },
         {site ? &*site : nullptr, out.equation_of_time != nullptr});
 }

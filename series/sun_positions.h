@@ -30,6 +30,9 @@ struct position_outputs {
     double *right_ascension;    // topocentric, degrees
     double *hour_angle;         // topocentric local hour angle, degrees
     double *earth_sun_distance; // the earth's radius vector, astronomical units
+    // The times as read (seconds), the index of the columns, each written by the thread that
+    // reads it: one per point for sun_positions, one per instant for sun_position_grid.
+    double *times;
 };
 
 // Each point's record: its time's UTC fields (see record_calendar.h) with timezone 0, the

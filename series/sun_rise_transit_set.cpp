@@ -70,6 +70,9 @@ series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_in
             out.sunrise_utc[i] = midnight_utc + out.sunrise[i] * 3600.0;
             out.transit_utc[i] = midnight_utc + out.transit[i] * 3600.0;
             out.sunset_utc[i] = midnight_utc + out.sunset[i] * 3600.0;
+            if (out.dates != nullptr) {
+                out.dates[i] = date;
+            }
         });
 }
 

@@ -22,6 +22,7 @@ struct rise_transit_set_outputs {
     double *sunrise_utc, *transit_utc, *sunset_utc; // seconds since 1970-01-01 UTC
     double *equation_of_time;                       // minutes
     std::int8_t *polar; // +1 sun up all day, -1 sun down all day, 0 otherwise
+    double *dates;      // the dates as read, the columns' index; not written where null
 };
 
 // Each day's record is its date at 00:00:00 local standard time (see record_calendar.h). On a

@@ -86,16 +86,23 @@ struct position_table {
 struct position_columns {
     explicit position_columns(std::size_t n)
         : zenith(n), azimuth(n), julian_day(n), geometric_zenith(n), equation_of_time(n),
-          incidence(n), declination(n), right_ascension(n), hour_angle(n), earth_sun_distance(n) {}
+          incidence(n), declination(n), right_ascension(n), hour_angle(n), earth_sun_distance(n),
+          times(n) {}
     series::position_outputs outputs() {
-        return {zenith.data(),           azimuth.data(),
-                julian_day.data(),       geometric_zenith.data(),
-                equation_of_time.data(), incidence.data(),
-                declination.data(),      right_ascension.data(),
-                hour_angle.data(),       earth_sun_distance.data()};
+        return {zenith.data(),
+                azimuth.data(),
+                julian_day.data(),
+                geometric_zenith.data(),
+                equation_of_time.data(),
+                incidence.data(),
+                declination.data(),
+                right_ascension.data(),
+                hour_angle.data(),
+                earth_sun_distance.data(),
+                times.data()};
     }
     std::vector<double> zenith, azimuth, julian_day, geometric_zenith, equation_of_time, incidence;
-    std::vector<double> declination, right_ascension, hour_angle, earth_sun_distance;
+    std::vector<double> declination, right_ascension, hour_angle, earth_sun_distance, times;
 };
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -135,6 +142,7 @@ void check_positions(unsigned threads, bool one_site) {
         ASSERT_TRUE(same_bits(out.right_ascension[i], with_rts.alpha_prime)) << i;
         ASSERT_TRUE(same_bits(out.hour_angle[i], with_rts.h_prime)) << i;
         ASSERT_TRUE(same_bits(out.earth_sun_distance[i], with_rts.r)) << i;
+        ASSERT_TRUE(same_bits(out.times[i], table.times[i])) << i; // the index, as read
     }
 }
 
@@ -227,6 +235,7 @@ TEST_P(SeriesThreads, GridIsSpaCalculateBitForBit) {
     ASSERT_FALSE(outcome.error) << series::point_error_message(*outcome.error,
                                                                {"times", false, sites});
     for (std::size_t t = 0; t < instants; ++t) {
+        ASSERT_TRUE(same_bits(out.times[t], table.times[t])) << t; // the index, as read
         for (std::size_t s = 0; s < sites; ++s) {
             const std::size_t i = t * sites + s;
             spa_data spa = table.record(t, SPA_ALL);
@@ -305,10 +314,10 @@ TEST_P(SeriesRiseTransitSet, SpaFiguresOrPolarCase) {
     in.site.delta_ut1 = series::column::broadcast(&zero);
     in.site.delta_t = series::column::broadcast(&delta_t);
     in.site.atmos_refract = series::column::broadcast(&refract);
-    double hours[3], utc[3], eot;
+    double hours[3], utc[3], eot, date;
     std::int8_t polar;
-    const series::rise_transit_set_outputs out{&hours[0], &hours[1], &hours[2], &utc[0],
-                                               &utc[1],   &utc[2],   &eot,      &polar};
+    const series::rise_transit_set_outputs out{&hours[0], &hours[1], &hours[2], &utc[0], &utc[1],
+                                               &utc[2],   &eot,      &polar,    &date};
     ASSERT_FALSE(series::sun_rise_transit_set(1, in, out, {}).error);
 
     spa_data spa{};
@@ -326,6 +335,7 @@ TEST_P(SeriesRiseTransitSet, SpaFiguresOrPolarCase) {
     spa.function = SPA_ZA_RTS;
     ASSERT_EQ(spa_calculate(&spa), 0);
     EXPECT_EQ(polar, d.polar);
+    EXPECT_EQ(date, d.days);
     EXPECT_TRUE(same_bits(eot, spa.eot));
     if (d.polar != 0) {
         for (const double h : hours) {

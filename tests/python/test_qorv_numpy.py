@@ -350,6 +350,17 @@ class ToPandas(unittest.TestCase):
         self.assertEqual(frame.loc[(when, 2), "azimuth"], grid.azimuth[3, 2])
         self.assertEqual(frame["zenith"].to_numpy().tobytes(), bits(grid.zenith))
 
+    def test_every_thread_writes_the_times_it_read(self):
+        """The index of a call on two threads, from lists, holds every row's time or date."""
+        times = [1.6e9 + 60.0 * i for i in range(5000)]
+        frame = qorv.sun_position(times, 40.0, 5.0, threads=2).to_pandas()
+        self.assertEqual(list(frame.index.asi8), [int(t) * 10**9 for t in times])
+        grid = qorv.sun_position_grid(times[:40], [0.0] * 1000, 5.0, threads=2).to_pandas()
+        self.assertEqual(list(grid.index.levels[0].asi8), [int(t) * 10**9 for t in times[:40]])
+        dates = [datetime.date(2000, 1, 1) + datetime.timedelta(days=i) for i in range(5000)]
+        days = qorv.sun_rise_transit_set(dates, 40.0, 5.0, threads=2).to_pandas()
+        self.assertEqual(list(days.index.date), dates)
+
     def test_days_indexed_by_date(self):
         got = qorv.sun_rise_transit_set(["2024-06-21", "2024-12-21"], [40.0, 89.0], 0.0)
         frame = got.to_pandas()
