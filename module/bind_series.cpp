@@ -1,6 +1,7 @@
 // The functions of qorv._series: the arguments become the core's columns, the core runs
 // without the interpreter lock, and its output columns come back as qorv.Column objects.
 #include "bind_series.h"
+#include "keyword_arguments.h"
 
 #include "result_column.h"
 #include "series_column_argument.h"
@@ -251,7 +252,11 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
                        py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
-                       py::handle threads, bool grid) {
+                       py::handle threads, py::handle grid_flag) {
+    if (!PyBool_Check(grid_flag.ptr())) {
+        raise(PyExc_TypeError, "grid must be a bool");
+    }
+    const bool grid = grid_flag.ptr() == Py_True;
     const position_arguments arguments(times, latitude, longitude, elevation, pressure,
                                        temperature, delta_ut1, delta_t, atmos_refract, slope,
                                        azm_rotation);
@@ -411,47 +416,60 @@ py::object estimate_delta_t(py::handle times) {
     return columns.tuple()[0];
 }
 
-// Defines a function of the days at `dates`, its arguments by keyword only: the days' and the
-// site's, the function's own, then threads.
-template <class Function, class... Own>
-void def_days_function(py::module_ &m, const char *name, Function function, const char *doc,
-                       const Own &...own) {
-    m.def(name, function, doc, py::kw_only(), py::arg("dates"), py::arg("latitude"),
-          py::arg("longitude"), py::arg("timezone"), py::arg("elevation"), py::arg("pressure"),
-          py::arg("temperature"), py::arg("delta_ut1"), py::arg("delta_t"),
-          py::arg("atmos_refract"), own..., py::arg("threads"));
+// Defines `function`, its arguments read by keyword only (keyword_arguments.h), with the
+// docstring's signature line that pybind11 would write for them.
+template <std::size_t N, class Function>
+void def_keywords_only(py::module_ &m, const char *name, Function function,
+                       const std::array<const char *, N> &keywords, const char *returns,
+                       const char *doc) {
+    const keyword_arguments<N> arguments(name, keywords);
+    const std::string docstring = arguments.signature(returns) + "\n\n" + doc;
+    py::options options;
+    options.disable_function_signatures();
+    m.def(
+        name,
+        [arguments, function](const py::args &args, const py::kwargs &kwargs) {
+            return arguments.call(function, args, kwargs);
+        },
+        docstring.c_str());
+}
+
+// The keywords of a function of the days at `dates`: the days' and the site's, the
+// function's own, then threads.
+template <class... Own> std::array<const char *, 11 + sizeof...(Own)> days_keywords(Own... own) {
+    return {"dates",       "latitude",  "longitude", "timezone",      "elevation", "pressure",
+            "temperature", "delta_ut1", "delta_t",   "atmos_refract", own...,      "threads"};
 }
 
 } // namespace
 
 void bind_series(py::module_ &m) {
     bind_result_column(m);
-    m.def("sun_position", &sun_position,
-          "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
-          "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
-          "point, or with grid=True at every instant x site, each of shape (instants, sites); "
-          "None where not asked for; the times as read (seconds) and the columns' shape. "
-          "qorv.sun_position and "
-          "qorv.sun_position_grid give them names and defaults.",
-          py::kw_only(), py::arg("times"), py::arg("latitude"), py::arg("longitude"),
-          py::arg("elevation"), py::arg("pressure"), py::arg("temperature"), py::arg("delta_ut1"),
-          py::arg("delta_t"), py::arg("atmos_refract"), py::arg("slope"), py::arg("azm_rotation"),
-          py::arg("columns"), py::arg("threads"), py::arg("grid"));
-    def_days_function(m, "sun_rise_transit_set", &sun_rise_transit_set,
+    def_keywords_only(
+        m, "sun_position", &sun_position,
+        std::array<const char *, 14>{"times", "latitude", "longitude", "elevation", "pressure",
+                                     "temperature", "delta_ut1", "delta_t", "atmos_refract",
+                                     "slope", "azm_rotation", "columns", "threads", "grid"},
+        "tuple",
+        "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
+        "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
+        "point, or with grid=True at every instant x site, each of shape (instants, sites); "
+        "None where not asked for; the times as read (seconds) and the columns' shape. "
+        "qorv.sun_position and qorv.sun_position_grid give them names and defaults.");
+    def_keywords_only(m, "sun_rise_transit_set", &sun_rise_transit_set, days_keywords(), "tuple",
                       "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, "
                       "sunset_utc, equation_of_time and polar on each day, the dates as read "
                       "(days since 1970-01-01) and the columns' shape; "
                       "qorv.sun_rise_transit_set gives them names and defaults.");
-    def_days_function(m, "sun_events", &sun_events,
+    def_keywords_only(m, "sun_events", &sun_events, days_keywords("horizon"), "tuple",
                       "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, "
                       "nautical_dusk, astronomical_dawn, astronomical_dusk, solar_noon, "
                       "noon_elevation, day_length and polar of each local day, the dates as "
                       "read (days since 1970-01-01) and the columns' shape; qorv.sun_events "
-                      "gives them names and defaults.",
-                      py::arg("horizon"));
-    m.def("estimate_delta_t", &estimate_delta_t,
-          "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t", py::kw_only(),
-          py::arg("times"));
+                      "gives them names and defaults.");
+    def_keywords_only(m, "estimate_delta_t", &estimate_delta_t,
+                      std::array<const char *, 1>{"times"}, "object",
+                      "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t");
 }
 
 } // namespace qorv

@@ -25,7 +25,8 @@ def _converter() -> Optional[Callable[[Column], Any]]:
     global _as_array
     if _as_array is _unknown:
         _as_array = _numpy_asarray()
-    return cast(Optional[Callable[[Column], Any]], _as_array)
+    # (A type in quotes: subscripting typing's generics at every call cost more than the call.)
+    return cast("Optional[Callable[[Column], Any]]", _as_array)
 
 
 def as_array(column: Column) -> Column:

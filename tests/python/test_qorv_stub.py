@@ -41,7 +41,7 @@ class SeriesStub(unittest.TestCase):
         for name, function in native_functions().items():
             with self.subTest(name):
                 self.assertEqual(runtime_parameters(function)[0], "*")
-                with self.assertRaisesRegex(TypeError, "incompatible function arguments"):
+                with self.assertRaisesRegex(TypeError, "takes 0 positional arguments"):
                     function([0.0])
 
     def test_package_functions_pass_every_parameter_on(self):
