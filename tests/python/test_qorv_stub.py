@@ -43,6 +43,13 @@ class SeriesStub(unittest.TestCase):
                 self.assertEqual(runtime_parameters(function)[0], "*")
                 with self.assertRaisesRegex(TypeError, "takes 0 positional arguments"):
                     function([0.0])
+                keywords = {parameter: None for parameter in runtime_parameters(function)[1:]}
+                missing = dict(keywords)
+                del missing["threads" if "threads" in missing else "times"]
+                with self.assertRaisesRegex(TypeError, "missing required keyword-only argument"):
+                    function(**missing)
+                with self.assertRaisesRegex(TypeError, "unexpected keyword argument 'thread'"):
+                    function(**keywords, thread=1)
 
     def test_package_functions_pass_every_parameter_on(self):
         """Each keyword of the public functions reaches the native function of its name."""
