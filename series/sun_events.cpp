@@ -2,6 +2,7 @@
 
 #include "day_model.h"
 #include "root_search.h"
+#include "sunrise_elevation.h"
 
 #include "spa.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 constexpr double no_instant = std::numeric_limits<double>::quiet_NaN();
 
-// The sun's apparent radius in SPA's altitude of sunrise and sunset, degrees.
-constexpr double sun_radius = 0.26667;
 // The elevations of the sun's centre at the twilights: civil, nautical, astronomical
 // (degrees). The horizon is threshold 0.
 constexpr double twilight_elevations[] = {-6.0, -12.0, -18.0};
@@ -131,8 +130,9 @@ class day_search {
         if (!sun_.at(start_, first)) {
             return refused(first, error);
         }
-        const double horizon =
-            in_.horizon.present() ? in_.horizon[i_] : -(sun_radius + in_.site.atmos_refract[i_]);
+        const double horizon = in_.horizon.present()
+                                   ? in_.horizon[i_]
+                                   : sunrise_elevation(in_.site.atmos_refract[i_]);
         if (!(horizon >= -90.0 && horizon <= 90.0)) {
             error.offer({i_, invalid_horizon, first, horizon});
             return false;

@@ -20,8 +20,8 @@ struct sun_event_inputs {
     // the next one. day_end - day_start is within [0, longest_local_day].
     column day_start, day_end;
     site_inputs site;
-    // The elevation of sunrise and sunset, degrees in [-90, 90]; absent: SPA's h0' =
-    // -(0.26667 + atmos_refract), the sun's radius and the refraction at the horizon.
+    // The elevation of sunrise and sunset, degrees in [-90, 90]; absent: SPA's h0',
+    // sunrise_elevation(atmos_refract) of sunrise_elevation.h.
     column horizon;
 };
 

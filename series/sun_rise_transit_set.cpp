@@ -2,6 +2,7 @@
 
 #include "record_inputs.h"
 #include "record_series.h"
+#include "sunrise_elevation.h"
 
 #include "spa_series.h"
 
@@ -15,8 +16,6 @@ namespace {
 constexpr double seconds_per_day = 86400.0;
 // What SPA writes for the times of a day without sunrise or sunset.
 constexpr double no_event = -99999.0;
-// The sun's apparent radius in SPA's altitude of sunrise and sunset, degrees.
-constexpr double sun_radius = 0.26667;
 
 // The inputs of day i's record: the date's midnight at its timezone. Returns the date.
 double fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa) {
@@ -40,7 +39,7 @@ std::int8_t polar_case(const spa_data &day) {
     at_zero_hours.function = SPA_ZA;
     spa_calculate(&at_zero_hours);
     const double degree = M_PI / 180.0;
-    const double h0_prime = -(sun_radius + day.atmos_refract);
+    const double h0_prime = sunrise_elevation(day.atmos_refract);
     const double numerator =
         std::sin(h0_prime * degree) -
         std::sin(day.latitude * degree) * std::sin(at_zero_hours.delta * degree);
