@@ -80,12 +80,16 @@ struct event_columns {
     explicit event_columns(std::size_t n)
         : instants(10, std::vector<double>(n)), length(n), polar(n) {}
     series::sun_event_outputs outputs() {
-        std::vector<double *> p;
-        for (auto &column : instants) {
-            p.push_back(column.data());
+        series::sun_event_outputs out{};
+        for (int j = 0; j < series::event_thresholds; ++j) {
+            out.crossings[j][series::upward] = instants[2 * j].data();
+            out.crossings[j][series::downward] = instants[2 * j + 1].data();
         }
-        return {p[0], p[1], p[2], p[3], p[4],          p[5],
-                p[6], p[7], p[8], p[9], length.data(), polar.data()};
+        out.solar_noon = instants[8].data();
+        out.noon_elevation = instants[9].data();
+        out.day_length = length.data();
+        out.polar = polar.data();
+        return out;
     }
     // Rising and setting crossing of threshold j.
     double up(int j, std::size_t i) const { return instants[2 * j][i]; }
