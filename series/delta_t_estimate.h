@@ -15,4 +15,23 @@ double decimal_year(int year, int month);
 // under a second in the 20th century, and beyond 2005 every value is a prediction.
 double estimated_delta_t(double decimal_year);
 
+// estimated_delta_t(decimal_year(year, month)), kept for the last month asked for: the points
+// of a series mostly share their month with the point before.
+class monthly_delta_t {
+  public:
+    double of(int year, int month) {
+        if (year != year_ || month != month_) {
+            year_ = year;
+            month_ = month;
+            value_ = estimated_delta_t(decimal_year(year, month));
+        }
+        return value_;
+    }
+
+  private:
+    int year_ = 0;
+    int month_ = 0; // none yet
+    double value_ = 0.0;
+};
+
 } // namespace qorv::series

@@ -65,7 +65,8 @@ calendar_date julian_from_days(std::int64_t days) {
     return march_based(year_of_cycle + cycle * 4, day_of_year);
 }
 
-record_fields record_fields_of(double seconds, double timezone_hours, double delta_ut1) {
+record_fields record_fields_of(double seconds, double timezone_hours, double delta_ut1,
+                               gregorian_day_memo *memo) {
     if (!(std::fabs(seconds) < beyond_int_years)) {
         return {seconds > 0 ? INT_MAX : INT_MIN, 1, 1, 0, 0, 0.0};
     }
@@ -88,7 +89,9 @@ record_fields record_fields_of(double seconds, double timezone_hours, double del
     const double date_start = static_cast<double>(days) * seconds_per_day;
     const bool julian = seconds - timezone_hours * 3600.0 + delta_ut1 < last_julian_reading &&
                         date_start < last_julian_reading;
-    const calendar_date date = julian ? julian_from_days(days) : gregorian_from_days(days);
+    const calendar_date date = julian            ? julian_from_days(days)
+                               : memo != nullptr ? memo->of(days)
+                                                 : gregorian_from_days(days);
     // Each quotient may round up to the next integer just below it; the remainders are exact.
     int hour = static_cast<int>(of_day / 3600.0);
     if (of_day < hour * 3600.0) {

@@ -5,6 +5,7 @@
 
 #include "parallel_blocks.h"
 #include "point_error.h"
+#include "record_inputs.h"
 
 #include "spa_series.h"
 
@@ -29,8 +30,9 @@ struct record_savings {
     bool eot = false;
 };
 
-// fill_inputs(i, record) writes point i's inputs into a record (every input the selector
-// reads) and returns the time or date it read for them, and write(i, record, time, eot) stores
+// fill_inputs(i, record, memo) writes point i's inputs into a record (every input the selector
+// reads), fill_record_inputs' through the memo of the thread's block, and returns the time or
+// date it read for them, and write(i, record, time, eot) stores
 // a successful point's results (eot: its equation of time, with savings.eot). Each input is
 // read once: a point whose buffer another thread changes meanwhile is checked and computed
 // from the same values.
@@ -54,8 +56,9 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
             int *block_codes = codes.data() + slot * block;
             double *block_times = times.data() + slot * block;
             double *block_eot = savings.eot ? eot.data() + slot * block : nullptr;
+            time_inputs_memo memo;
             for (std::size_t i = begin; i < end; ++i) {
-                block_times[i - begin] = fill_inputs(i, block_records[i - begin]);
+                block_times[i - begin] = fill_inputs(i, block_records[i - begin], memo);
             }
             spa_calculate_series_at(savings.site, block_records, block_codes, block_eot,
                                     end - begin);

@@ -16,9 +16,10 @@ namespace {
 
 // The inputs of point i's record: its time at timezone 0, and the surface where the
 // incidence is asked for. Returns the time.
-double fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa) {
+double fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa,
+                         time_inputs_memo &memo) {
     const double seconds = in.times[i];
-    fill_record_inputs(in.site, i, seconds, 0.0, spa);
+    fill_record_inputs(in.site, i, seconds, 0.0, spa, &memo);
     if (function == SPA_ZA_INC) {
         spa.slope = in.slope[i];
         spa.azm_rotation = in.azm_rotation[i];
@@ -66,7 +67,9 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     const std::optional<spa_site> site = single_site(count, in, function);
     return calculate_records(
         count, options,
-        [&](std::size_t i, spa_data &spa) { return fill_point_inputs(in, i, function, spa); },
+        [&](std::size_t i, spa_data &spa, time_inputs_memo &memo) {
+            return fill_point_inputs(in, i, function, spa, memo);
+        },
         [&](std::size_t i, const spa_data &spa, double time, double eot) {
             write_position(written, i, spa, spa.jd, [eot] { return eot; });
             if (out.times != nullptr) {
@@ -77,11 +80,11 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
 }
 
 void estimate_delta_t(std::size_t count, const column &times, double *delta_t) {
+    time_inputs_memo memo;
     for (std::size_t i = 0; i < count; ++i) {
-        const record_fields fields = record_fields_of(times[i], 0.0, 0.0);
-        delta_t[i] = std::isfinite(times[i])
-                         ? estimated_delta_t(decimal_year(fields.year, fields.month))
-                         : std::nan("");
+        const record_fields fields = record_fields_of(times[i], 0.0, 0.0, &memo.day);
+        delta_t[i] =
+            std::isfinite(times[i]) ? memo.delta_t.of(fields.year, fields.month) : std::nan("");
     }
 }
 

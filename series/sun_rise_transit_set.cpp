@@ -18,9 +18,10 @@ constexpr double seconds_per_day = 86400.0;
 constexpr double no_event = -99999.0;
 
 // The inputs of day i's record: the date's midnight at its timezone. Returns the date.
-double fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa) {
+double fill_day_inputs(const rise_transit_set_inputs &in, std::size_t i, spa_data &spa,
+                       time_inputs_memo &memo) {
     const double date = in.dates[i];
-    fill_record_inputs(in.site, i, date * seconds_per_day, in.timezone[i], spa);
+    fill_record_inputs(in.site, i, date * seconds_per_day, in.timezone[i], spa, &memo);
     spa.function = SPA_ZA_RTS;
     return date;
 }
@@ -57,7 +58,10 @@ series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_in
                                     const rise_transit_set_outputs &out,
                                     const run_options &options) {
     return calculate_records(
-        count, options, [&](std::size_t i, spa_data &spa) { return fill_day_inputs(in, i, spa); },
+        count, options,
+        [&](std::size_t i, spa_data &spa, time_inputs_memo &memo) {
+            return fill_day_inputs(in, i, spa, memo);
+        },
         [&](std::size_t i, const spa_data &spa, double date, double) {
             out.equation_of_time[i] = spa.eot;
             out.polar[i] = spa.sunrise == no_event ? polar_case(spa) : 0;

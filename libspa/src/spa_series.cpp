@@ -63,7 +63,9 @@ class pending_block {
 } // namespace
 
 // As spa_calculate: rounding-sensitive records through calculate_textbook (which checks them
-// too), then the input checks, then the calculation.
+// too), then the input checks, then the calculation. A site of spa_calculate_site's with code 0
+// has passed its checks and knows whether it takes the published procedure, so its records are
+// checked for their time inputs alone: the first check a record fails is a time input's then.
 void calculate_series_with(vector_width width, const spa_site *site, spa_data *records, int *codes,
                            double *eot, std::size_t count) {
     pending_block pending(width, site, eot != nullptr);
@@ -73,14 +75,14 @@ void calculate_series_with(vector_width width, const spa_site *site, spa_data *r
         if (site != nullptr) {
             site_inputs_into(*site, *record);
         }
-        if (rounding_sensitive(*record)) {
+        if (site != nullptr ? site->published != 0 : rounding_sensitive(*record)) {
             codes[i] = calculate_textbook(record);
             if (codes[i] == 0 && record_eot != nullptr) {
                 *record_eot = spa_equation_of_time(record);
             }
             continue;
         }
-        codes[i] = validate_inputs(*record);
+        codes[i] = site != nullptr ? validate_instant_inputs(*record) : validate_inputs(*record);
         if (codes[i] == 0) {
             pending.add(record, record_eot);
         }

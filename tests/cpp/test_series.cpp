@@ -1,3 +1,4 @@
+#include "delta_t_estimate.h"
 #include "record_calendar.h"
 #include "sun_position_grid.h"
 #include "sun_positions.h"
@@ -151,6 +152,44 @@ TEST_P(SeriesThreads, PositionsAreSpaCalculateBitForBit) {
     for (const bool one_site : {false, true}) {
         SCOPED_TRACE(one_site ? "one site" : "a site per point");
         check_positions(GetParam(), one_site);
+    }
+}
+
+// Without a delta_t column each point's record takes the estimate of its own month, and its
+// own date, where consecutive points share them, go forwards, back, across midnight, the end of
+// a month and of a year, or jump across the calendar switch.
+TEST_P(SeriesThreads, EstimatedDeltaTAndDateOfEachPointsOwnMonth) {
+    const double jan_31 = 1706659200.0; // 2024-01-31 00:00 UTC
+    std::vector<double> steps = {0.0,      86399.5, 86400.0, 3600.0,   86400.5,
+                                 -1.0e6,   -1.0e6,  86399.0, -1.40e10, -1.39e10,
+                                 86400.25, 3.0e7,   -1.0,    -1.0,     2.0e6};
+    position_table table(1);
+    table.one_site = true;
+    series::position_inputs in = table.inputs(false);
+    in.site.delta_t = series::column();
+    std::vector<double> times;
+    for (int k = 0; k < 300; ++k) { // blocks of every size end within the runs above
+        for (const double step : steps) {
+            times.push_back(jan_31 + step + 60.0 * k);
+        }
+    }
+    const std::size_t n = times.size();
+    in.times = series::column(times.data(), sizeof(double), series::column::element::float64);
+    position_columns out(n);
+    series::run_options options = with_threads(GetParam());
+    options.per_thread = 500;
+    options.block = 97;
+    ASSERT_TRUE(series::sun_positions(n, in, out.outputs(), options).completed);
+    std::vector<double> delta_t(n);
+    series::estimate_delta_t(n, in.times, delta_t.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        table.times = {times[i]};
+        spa_data spa = table.record(0, SPA_ZA);
+        spa.delta_t = series::estimated_delta_t(series::decimal_year(spa.year, spa.month));
+        ASSERT_EQ(spa_calculate(&spa), 0) << i;
+        ASSERT_TRUE(same_bits(delta_t[i], spa.delta_t)) << i;
+        ASSERT_TRUE(same_bits(out.julian_day[i], spa.jd)) << i;
+        ASSERT_TRUE(same_bits(out.zenith[i], spa.zenith)) << i;
     }
 }
 
