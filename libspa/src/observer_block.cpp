@@ -3,6 +3,7 @@
 // (geocentric_steps.h). Compiled for SSE2, AVX2 and AVX-512F as the sums are; every lane gets
 // the bits of spa_calculate's one-lane steps.
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "geocentric_steps.h"
@@ -183,7 +184,118 @@ __attribute__((target("avx512f"))) void sites_avx512(site_block &block, int coun
 }
 #endif
 
+template <int lanes> QORV_INLINE real_t<lanes> broadcast(double value) {
+    real_t<lanes> v;
+    for (int j = 0; j < lanes; ++j) {
+        v[j] = value;
+    }
+    return v;
+}
+
+// Lanes [group, group + lanes) of a result into its column (unless null), whose element 0 is
+// site `first`'s: those of them in [first, end).
+template <int lanes>
+QORV_INLINE void put(double *column, const real_t<lanes> &v, int group, int first, int end) {
+    if (column == nullptr) {
+        return;
+    }
+    if (group >= first && group + lanes <= end) {
+        store(column + (group - first), v);
+        return;
+    }
+    double lane[lanes];
+    store(lane, v);
+    const int from = std::max(group, first);
+    const int to = std::min(group + lanes, end);
+    std::memcpy(column + (from - first), lane + (from - group),
+                static_cast<std::size_t>(to - from) * sizeof(double));
+}
+
+// Sites [first, end) of a site block at an instant, `lanes` at a time from the group of lanes
+// that holds site first; the lanes past the block's count hold site 0's terms.
+template <int lanes>
+QORV_INLINE void site_block_points(const spa_instant &t, const spa_site_block &b, int first,
+                                   int end, const spa_point_columns &out, observer_results want) {
+    using V = real_t<lanes>;
+    const instant<lanes> sun{broadcast<lanes>(t.nu),
+                             broadcast<lanes>(t.alpha),
+                             {broadcast<lanes>(t.sin_greenwich_hour_angle),
+                              broadcast<lanes>(t.cos_greenwich_hour_angle)},
+                             {broadcast<lanes>(t.sin_delta), broadcast<lanes>(t.cos_delta)},
+                             broadcast<lanes>(t.xi),
+                             broadcast<lanes>(t.sin_xi)};
+    for (int i = first - first % lanes; i < end; i += lanes) {
+        const site<lanes> at{load<V>(&b.longitude[i]),
+                             load<V>(&b.atmos_refract[i]),
+                             load<V>(&b.refraction_factor[i]),
+                             load<V>(&b.azm_rotation[i]),
+                             load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
+                             load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
+                             load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
+                             load<V>(&b.x[i]),
+                             load<V>(&b.y[i])};
+        const results<lanes> r = observe<lanes>(sun, at, want);
+        if (want.angles) {
+            put<lanes>(out.h, r.h, i, first, end);
+            put<lanes>(out.del_alpha, r.del_alpha, i, first, end);
+            put<lanes>(out.delta_prime, r.delta_prime, i, first, end);
+            put<lanes>(out.alpha_prime, r.alpha_prime, i, first, end);
+            put<lanes>(out.h_prime, r.h_prime, i, first, end);
+        }
+        put<lanes>(out.e0, r.e0, i, first, end);
+        put<lanes>(out.del_e, r.del_e, i, first, end);
+        put<lanes>(out.e, r.e, i, first, end);
+        put<lanes>(out.zenith, r.zenith, i, first, end);
+        put<lanes>(out.azimuth_astro, r.azimuth_astro, i, first, end);
+        put<lanes>(out.azimuth, r.azimuth, i, first, end);
+        put<lanes>(out.incidence, r.incidence, i, first, end);
+    }
+}
+
+void site_block_points_sse2(const spa_instant &instant, const spa_site_block &block, int first,
+                            int end, const spa_point_columns &out, observer_results want) {
+    site_block_points<2>(instant, block, first, end, out, want);
+}
+
+#ifdef QORV_LIBSPA_DISPATCH
+__attribute__((target("avx2"))) void site_block_points_avx2(const spa_instant &instant,
+                                                            const spa_site_block &block, int first,
+                                                            int end, const spa_point_columns &out,
+                                                            observer_results want) {
+    site_block_points<4>(instant, block, first, end, out, want);
+}
+__attribute__((target("avx512f"))) void
+site_block_points_avx512(const spa_instant &instant, const spa_site_block &block, int first,
+                         int end, const spa_point_columns &out, observer_results want) {
+    site_block_points<8>(instant, block, first, end, out, want);
+}
+#endif
+
 } // namespace
+
+void site_block_points_with(vector_width width, const spa_instant &instant,
+                            const spa_site_block &block, int first, int count,
+                            const spa_point_columns &columns, bool angles, bool incidence) {
+    if (count <= 0) {
+        return;
+    }
+    const observer_results want{angles, incidence, false, false, false};
+    const int end = first + count;
+#ifdef QORV_LIBSPA_DISPATCH
+    if (vector_width_available(width)) {
+        if (width == vector_width::avx512) {
+            site_block_points_avx512(instant, block, first, end, columns, want);
+            return;
+        }
+        if (width == vector_width::avx2) {
+            site_block_points_avx2(instant, block, first, end, columns, want);
+            return;
+        }
+    }
+#endif
+    (void)width;
+    site_block_points_sse2(instant, block, first, end, columns, want);
+}
 
 void site_block_with(vector_width width, site_block &block, int count, bool incidence) {
     if (count <= 0) {
