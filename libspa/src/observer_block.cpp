@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "geocentric_steps.h"
 #include "observer_steps.h"
@@ -18,6 +19,20 @@ using namespace observer_steps;
 
 template <int lanes> QORV_INLINE trig<lanes> load_trig(const double *sin, const double *cos) {
     return {load<real_t<lanes>>(sin), load<real_t<lanes>>(cos)};
+}
+
+// The site terms of lanes [i, i + lanes) of an observer block or a site block.
+template <int lanes, class Block> QORV_INLINE site<lanes> site_terms_at(const Block &b, int i) {
+    using V = real_t<lanes>;
+    return {load<V>(&b.longitude[i]),
+            load<V>(&b.atmos_refract[i]),
+            load<V>(&b.refraction_factor[i]),
+            load<V>(&b.azm_rotation[i]),
+            load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
+            load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
+            load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
+            load<V>(&b.x[i]),
+            load<V>(&b.y[i])};
 }
 
 // Points [first, first + lanes) of the block.
@@ -64,15 +79,7 @@ QORV_INLINE void observe_lanes(observer_block &b, int first, observer_results wa
                                position.latitude, position.x, position.y, load<V>(&b.slope[i]),
                                load<V>(&b.azm_rotation[i]), want.incidence);
     } else {
-        at = {load<V>(&b.longitude[i]),
-              load<V>(&b.atmos_refract[i]),
-              load<V>(&b.refraction_factor[i]),
-              load<V>(&b.azm_rotation[i]),
-              load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
-              load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
-              load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
-              load<V>(&b.x[i]),
-              load<V>(&b.y[i])};
+        at = site_terms_at<lanes>(b, i);
     }
     const results<lanes> out = observe<lanes>(sun, at, want);
     // the angles not asked for are zero
@@ -192,13 +199,10 @@ template <int lanes> QORV_INLINE real_t<lanes> broadcast(double value) {
     return v;
 }
 
-// Lanes [group, group + lanes) of a result into its column (unless null), whose element 0 is
+// Lanes [group, group + lanes) of a result into its column, whose element 0 is
 // site `first`'s: those of them in [first, end).
 template <int lanes>
 QORV_INLINE void put(double *column, const real_t<lanes> &v, int group, int first, int end) {
-    if (column == nullptr) {
-        return;
-    }
     if (group >= first && group + lanes <= end) {
         store(column + (group - first), v);
         return;
@@ -216,7 +220,6 @@ QORV_INLINE void put(double *column, const real_t<lanes> &v, int group, int firs
 template <int lanes>
 QORV_INLINE void site_block_points(const spa_instant &t, const spa_site_block &b, int first,
                                    int end, const spa_point_columns &out, observer_results want) {
-    using V = real_t<lanes>;
     const instant<lanes> sun{broadcast<lanes>(t.nu),
                              broadcast<lanes>(t.alpha),
                              {broadcast<lanes>(t.sin_greenwich_hour_angle),
@@ -225,30 +228,26 @@ QORV_INLINE void site_block_points(const spa_instant &t, const spa_site_block &b
                              broadcast<lanes>(t.xi),
                              broadcast<lanes>(t.sin_xi)};
     for (int i = first - first % lanes; i < end; i += lanes) {
-        const site<lanes> at{load<V>(&b.longitude[i]),
-                             load<V>(&b.atmos_refract[i]),
-                             load<V>(&b.refraction_factor[i]),
-                             load<V>(&b.azm_rotation[i]),
-                             load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
-                             load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
-                             load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
-                             load<V>(&b.x[i]),
-                             load<V>(&b.y[i])};
-        const results<lanes> r = observe<lanes>(sun, at, want);
-        if (want.angles) {
-            put<lanes>(out.h, r.h, i, first, end);
-            put<lanes>(out.del_alpha, r.del_alpha, i, first, end);
-            put<lanes>(out.delta_prime, r.delta_prime, i, first, end);
-            put<lanes>(out.alpha_prime, r.alpha_prime, i, first, end);
-            put<lanes>(out.h_prime, r.h_prime, i, first, end);
+        const results<lanes> r = observe<lanes>(sun, site_terms_at<lanes>(b, i), want);
+        // the angles' results are unset without want.angles, and their columns null
+        const std::pair<double *, const real_t<lanes> *> fields[] = {
+            {out.h, &r.h},
+            {out.del_alpha, &r.del_alpha},
+            {out.delta_prime, &r.delta_prime},
+            {out.alpha_prime, &r.alpha_prime},
+            {out.h_prime, &r.h_prime},
+            {out.e0, &r.e0},
+            {out.del_e, &r.del_e},
+            {out.e, &r.e},
+            {out.zenith, &r.zenith},
+            {out.azimuth_astro, &r.azimuth_astro},
+            {out.azimuth, &r.azimuth},
+            {out.incidence, &r.incidence}};
+        for (const auto &[column, value] : fields) {
+            if (column != nullptr) {
+                put<lanes>(column, *value, i, first, end);
+            }
         }
-        put<lanes>(out.e0, r.e0, i, first, end);
-        put<lanes>(out.del_e, r.del_e, i, first, end);
-        put<lanes>(out.e, r.e, i, first, end);
-        put<lanes>(out.zenith, r.zenith, i, first, end);
-        put<lanes>(out.azimuth_astro, r.azimuth_astro, i, first, end);
-        put<lanes>(out.azimuth, r.azimuth, i, first, end);
-        put<lanes>(out.incidence, r.incidence, i, first, end);
     }
 }
 
@@ -275,10 +274,13 @@ site_block_points_avx512(const spa_instant &instant, const spa_site_block &block
 
 void site_block_points_with(vector_width width, const spa_instant &instant,
                             const spa_site_block &block, int first, int count,
-                            const spa_point_columns &columns, bool angles, bool incidence) {
+                            const spa_point_columns &columns, bool incidence) {
     if (count <= 0) {
         return;
     }
+    const bool angles = columns.h != nullptr || columns.del_alpha != nullptr ||
+                        columns.delta_prime != nullptr || columns.alpha_prime != nullptr ||
+                        columns.h_prime != nullptr;
     const observer_results want{angles, incidence, false, false, false};
     const int end = first + count;
 #ifdef QORV_LIBSPA_DISPATCH

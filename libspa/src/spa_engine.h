@@ -133,13 +133,14 @@ void observer_block_with(vector_width width, observer_block &block, int count,
 
 // The observer's steps of sites [first, first + count) of a site block at an instant, several
 // sites per vector lane group of the given width (observer_block.cpp), each result asked for
-// straight into its column, element k for site first + k: h to h_prime with `angles`, e0 to
-// azimuth, and incidence (zero without `incidence`, else as if every site computed it). Each
-// point gets the bits of spa_calculate's one lane; xi, r, eot and the sites of the published
-// procedure are left to the caller. An unavailable width falls back to sse2.
+// straight into its column, element k for site first + k: e0 to azimuth, incidence (zero
+// without `incidence`, else as if every site computed it), and h to h_prime, computed only
+// when one of them is asked for. Each point gets the bits of spa_calculate's one lane; xi, r,
+// eot and the sites of the published procedure are left to the caller. An unavailable width
+// falls back to sse2.
 void site_block_points_with(vector_width width, const spa_instant &instant,
                             const spa_site_block &block, int first, int count,
-                            const spa_point_columns &columns, bool angles, bool incidence);
+                            const spa_point_columns &columns, bool incidence);
 
 // What depends on the site alone of up to record_block sites, lane j for site j
 // (observer_steps.h's site_position_of and site_terms), as spa_calculate_site keeps it.

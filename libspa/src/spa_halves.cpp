@@ -384,10 +384,7 @@ void put_point(const spa_point_columns &out, int k, const spa_point &point) {
 void calculate_block_points_with(vector_width width, const spa_instant &instant,
                                  const spa_site_block &block, int first, int count,
                                  const spa_point_columns &columns) {
-    const bool angles = columns.h != nullptr || columns.del_alpha != nullptr ||
-                        columns.delta_prime != nullptr || columns.alpha_prime != nullptr ||
-                        columns.h_prime != nullptr;
-    site_block_points_with(width, instant, block, first, count, columns, angles,
+    site_block_points_with(width, instant, block, first, count, columns,
                            block.incidence_count > 0);
     for (const auto &[column, value] :
          {std::pair{columns.xi, instant.xi}, {columns.r, instant.r}, {columns.eot, instant.eot}}) {
