@@ -106,6 +106,50 @@ void spa_calculate_point(const spa_instant *instant, const spa_site *site, spa_p
 void spa_calculate_points(const spa_instant *instant, const spa_site *sites, spa_point *points,
                           size_t count, int angles);
 
+/*
+ * The same observer's steps for a block of sites side by side, written as columns: no site's
+ * terms gathered into vector lanes and no point's results scattered out of them, for grids
+ * that evaluate each site at many instants.
+ */
+
+#define SPA_SITE_BLOCK 32
+
+/* Up to SPA_SITE_BLOCK sites, site j at index j of every array of spa_site's fields; past
+ * count, the arrays hold site 0's values (zeros for an empty block). */
+typedef struct {
+    int count;
+    /* how many of the sites take the published procedure, and compute the incidence */
+    int published_count, incidence_count;
+    double longitude[SPA_SITE_BLOCK], latitude[SPA_SITE_BLOCK], elevation[SPA_SITE_BLOCK];
+    double pressure[SPA_SITE_BLOCK], temperature[SPA_SITE_BLOCK];
+    double atmos_refract[SPA_SITE_BLOCK], slope[SPA_SITE_BLOCK], azm_rotation[SPA_SITE_BLOCK];
+    int function[SPA_SITE_BLOCK];
+    double sin_latitude[SPA_SITE_BLOCK], cos_latitude[SPA_SITE_BLOCK];
+    double sin_longitude[SPA_SITE_BLOCK], cos_longitude[SPA_SITE_BLOCK];
+    double sin_slope[SPA_SITE_BLOCK], cos_slope[SPA_SITE_BLOCK];
+    double x[SPA_SITE_BLOCK], y[SPA_SITE_BLOCK], refraction_factor[SPA_SITE_BLOCK];
+    int published[SPA_SITE_BLOCK];
+} spa_site_block;
+
+/* The block of sites [0, count), count at most SPA_SITE_BLOCK, and site j of a block back. */
+void spa_site_block_of(const spa_site *sites, int count, spa_site_block *block);
+void spa_site_of_block(const spa_site_block *block, int j, spa_site *site);
+
+/* Where spa_calculate_block_points writes each of spa_point's fields: an array of doubles,
+ * or null for a field not wanted. */
+typedef struct {
+    double *h, *xi, *del_alpha, *delta_prime, *alpha_prime, *h_prime;
+    double *e0, *del_e, *e, *zenith, *azimuth_astro, *azimuth, *incidence;
+    double *r, *eot;
+} spa_point_columns;
+
+/* spa_calculate_point at one instant for sites [first, first + count) of a block (made from
+ * spa_calculate_site's sites with code 0): each field asked for of site first + k's point
+ * into element k of its column, the same bits. With none of h, del_alpha, delta_prime,
+ * alpha_prime and h_prime asked for, those angles are not computed. */
+void spa_calculate_block_points(const spa_instant *instant, const spa_site_block *block, int first,
+                                int count, const spa_point_columns *columns);
+
 #ifdef __cplusplus
 }
 #endif

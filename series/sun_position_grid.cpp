@@ -23,13 +23,15 @@ struct instant_half {
     spa_instant half{};
 };
 
-// The sites' halves and spa_calculate_site's codes, side by side, so that a run of sites is
-// one array for spa_calculate_points.
-struct site_halves {
-    std::vector<spa_site> halves;
+// The sites' halves in blocks of SPA_SITE_BLOCK side by side (site s in lane s % SPA_SITE_BLOCK
+// of block s / SPA_SITE_BLOCK), as spa_calculate_block_points takes them, and
+// spa_calculate_site's codes.
+struct site_blocks {
+    std::vector<spa_site_block> blocks;
     std::vector<int> codes;
 
-    explicit site_halves(std::size_t count) : halves(count), codes(count) {}
+    explicit site_blocks(std::size_t count)
+        : blocks((count + SPA_SITE_BLOCK - 1) / SPA_SITE_BLOCK), codes(count) {}
 };
 
 void make_instant(const position_inputs &in, std::size_t t, instant_half &instant) {
@@ -42,43 +44,44 @@ void make_instant(const position_inputs &in, std::size_t t, instant_half &instan
     instant.code = spa_calculate_instant(&record, &instant.half);
 }
 
-constexpr std::size_t chunk = 64;
-
-// A thread's scratch: a chunk of sites' records and of points, and with a single instant its
-// chunk of sites' halves. The calling thread's is on its stack; the other threads' are set
-// aside before they start, not on their stacks: a thread that ends gives its stack's pages
-// back, and each call's new threads would fault them in again (10-15 us a page on these
-// virtual machines). (On the heap, the calling thread's could be trimmed and faulted in anew.)
+// A thread's scratch: a block of sites' records and halves, and with a single instant its
+// block of sites. The calling thread's is on its stack; the other threads' are set aside
+// before they start, not on their stacks: a thread that ends gives its stack's pages back, and
+// each call's new threads would fault them in again (10-15 us a page on these virtual
+// machines). (On the heap, the calling thread's could be trimmed and faulted in anew.)
 struct thread_scratch {
     // spa_calculate_sites reads the sites' fields alone; zeroing whole records would cost as
     // much as the sites' halves themselves, so they are left uninitialised
-    spa_data records[chunk];
-    spa_point points[chunk];
-    spa_site halves[chunk];
-    int codes[chunk];
+    spa_data records[SPA_SITE_BLOCK];
+    spa_site halves[SPA_SITE_BLOCK];
+    spa_site_block block;
+    int codes[SPA_SITE_BLOCK];
 };
 
-// The halves and codes of sites [first, first + count), a chunk of `records` at a time. A
+// The blocks and codes of sites [first, first + count), a block at a time from site first. A
 // surface is checked whenever it is given; its incidence is only computed when asked for.
 void make_sites(const position_inputs &in, int function, bool incidence_wanted, std::size_t first,
-                std::size_t count, spa_data *records, spa_site *halves, int *codes) {
+                std::size_t count, thread_scratch &scratch, spa_site_block *blocks, int *codes) {
     const bool surface = function == SPA_ZA_INC;
-    for (std::size_t begin = 0; begin < count; begin += chunk) {
-        const std::size_t n = std::min(chunk, count - begin);
+    for (std::size_t begin = 0; begin < count; begin += SPA_SITE_BLOCK) {
+        const std::size_t n = std::min<std::size_t>(SPA_SITE_BLOCK, count - begin);
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t s = first + begin + k;
-            spa_data &record = records[k];
+            spa_data &record = scratch.records[k];
             fill_site_inputs(in.site, s, record);
             record.slope = surface ? in.slope[s] : 0.0;
             record.azm_rotation = surface ? in.azm_rotation[s] : 0.0;
             record.function = function;
+            // a bad site's terms are not made: the block gets zeros for them
+            scratch.halves[k] = spa_site{};
         }
-        spa_calculate_sites(records, halves + begin, codes + begin, n);
+        spa_calculate_sites(scratch.records, scratch.halves, codes + begin, n);
         for (std::size_t k = 0; k < n; ++k) {
             if (codes[begin + k] == 0 && !incidence_wanted) {
-                halves[begin + k].function = SPA_ZA;
+                scratch.halves[k].function = SPA_ZA;
             }
         }
+        spa_site_block_of(scratch.halves, static_cast<int>(n), &blocks[begin / SPA_SITE_BLOCK]);
     }
 }
 
@@ -106,18 +109,19 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         return slot == 0 ? calling_thread_scratch : other_threads_scratch[slot - 1];
     };
 
-    // The sites' halves first, when more than one instant uses them; with a single instant
-    // each block makes its own.
+    // The sites' blocks first, when more than one instant uses them (each thread's run of
+    // sites whole blocks); with a single instant each run of points makes its own.
     const bool shared_sites = instants > 1;
     const bool incidence_wanted = out.incidence != nullptr;
-    const int angles =
-        out.declination != nullptr || out.right_ascension != nullptr || out.hour_angle != nullptr;
-    site_halves shared(shared_sites ? sites : 0);
+    site_blocks shared(shared_sites ? sites : 0);
     if (shared_sites) {
+        run_options site_runs = options;
+        site_runs.block = (std::max<std::size_t>(options.block, 1) + SPA_SITE_BLOCK - 1) /
+                          SPA_SITE_BLOCK * SPA_SITE_BLOCK;
         const bool completed =
-            run_blocks(sites, options, [&](std::size_t begin, std::size_t end, unsigned slot) {
-                make_sites(in, function, incidence_wanted, begin, end - begin,
-                           scratch(slot).records, &shared.halves[begin], &shared.codes[begin]);
+            run_blocks(sites, site_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
+                make_sites(in, function, incidence_wanted, begin, end - begin, scratch(slot),
+                           &shared.blocks[begin / SPA_SITE_BLOCK], &shared.codes[begin]);
                 return true;
             });
         if (!completed) {
@@ -127,7 +131,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
 
     // Each thread keeps the half of the instant it is on: a thread takes its blocks in
     // increasing order, so it meets each instant's points in one or a few runs. A run of an
-    // instant's points goes to spa_calculate_points a chunk of sites at a time.
+    // instant's points goes to spa_calculate_block_points a block of sites at a time.
     std::vector<instant_half> current(threads);
     first_point_error error;
     const bool completed =
@@ -137,21 +141,23 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
             for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
                 const std::size_t first_site = i % sites;
-                const std::size_t n = std::min({chunk, end - i, sites - first_site});
+                const std::size_t lane = shared_sites ? first_site % SPA_SITE_BLOCK : 0;
+                const std::size_t n =
+                    std::min({SPA_SITE_BLOCK - lane, end - i, sites - first_site});
                 if (instant.index != t) {
                     make_instant(in, t, instant);
                 }
                 if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
                     out.times[t] = instant.seconds;
                 }
-                const spa_site *halves = own.halves;
+                const spa_site_block *block = &own.block;
                 const int *codes = own.codes;
                 if (shared_sites) {
-                    halves = &shared.halves[first_site];
+                    block = &shared.blocks[first_site / SPA_SITE_BLOCK];
                     codes = &shared.codes[first_site];
                 } else {
-                    make_sites(in, function, incidence_wanted, first_site, n, own.records,
-                               own.halves, own.codes);
+                    make_sites(in, function, incidence_wanted, first_site, n, own, &own.block,
+                               own.codes);
                 }
                 // The points before the first bad one are computed and written.
                 std::size_t good = 0;
@@ -159,15 +165,13 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 while (good < n && instant_good && codes[good] == 0) {
                     ++good;
                 }
-                spa_calculate_points(&instant.half, halves, own.points, good, angles);
-                for (std::size_t k = 0; k < good; ++k) {
-                    const spa_point &point = own.points[k];
-                    write_position(out, i + k, point, instant.half.jd,
-                                   [&point] { return point.eot; });
-                }
+                write_block_positions(out, i, instant.half, *block, static_cast<int>(lane),
+                                      static_cast<int>(good));
                 if (good < n) {
                     point_error bad{i + good, not_finite_time, {}};
-                    spa_record_of(&instant.half, &halves[good], &bad.record);
+                    spa_site site;
+                    spa_site_of_block(block, static_cast<int>(lane + good), &site);
+                    spa_record_of(&instant.half, &site, &bad.record);
                     if (instant.finite) {
                         spa_data checked = bad.record;
                         bad.code = spa_calculate(&checked);

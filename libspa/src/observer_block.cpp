@@ -3,7 +3,9 @@
 // (geocentric_steps.h). Compiled for SSE2, AVX2 and AVX-512F as the sums are; every lane gets
 // the bits of spa_calculate's one-lane steps.
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "geocentric_steps.h"
 #include "observer_steps.h"
@@ -17,6 +19,20 @@ using namespace observer_steps;
 
 template <int lanes> QORV_INLINE trig<lanes> load_trig(const double *sin, const double *cos) {
     return {load<real_t<lanes>>(sin), load<real_t<lanes>>(cos)};
+}
+
+// The site terms of lanes [i, i + lanes) of an observer block or a site block.
+template <int lanes, class Block> QORV_INLINE site<lanes> site_terms_at(const Block &b, int i) {
+    using V = real_t<lanes>;
+    return {load<V>(&b.longitude[i]),
+            load<V>(&b.atmos_refract[i]),
+            load<V>(&b.refraction_factor[i]),
+            load<V>(&b.azm_rotation[i]),
+            load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
+            load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
+            load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
+            load<V>(&b.x[i]),
+            load<V>(&b.y[i])};
 }
 
 // Points [first, first + lanes) of the block.
@@ -63,15 +79,7 @@ QORV_INLINE void observe_lanes(observer_block &b, int first, observer_results wa
                                position.latitude, position.x, position.y, load<V>(&b.slope[i]),
                                load<V>(&b.azm_rotation[i]), want.incidence);
     } else {
-        at = {load<V>(&b.longitude[i]),
-              load<V>(&b.atmos_refract[i]),
-              load<V>(&b.refraction_factor[i]),
-              load<V>(&b.azm_rotation[i]),
-              load_trig<lanes>(&b.sin_longitude[i], &b.cos_longitude[i]),
-              load_trig<lanes>(&b.sin_latitude[i], &b.cos_latitude[i]),
-              load_trig<lanes>(&b.sin_slope[i], &b.cos_slope[i]),
-              load<V>(&b.x[i]),
-              load<V>(&b.y[i])};
+        at = site_terms_at<lanes>(b, i);
     }
     const results<lanes> out = observe<lanes>(sun, at, want);
     // the angles not asked for are zero
@@ -183,7 +191,113 @@ __attribute__((target("avx512f"))) void sites_avx512(site_block &block, int coun
 }
 #endif
 
+template <int lanes> QORV_INLINE real_t<lanes> broadcast(double value) {
+    real_t<lanes> v;
+    for (int j = 0; j < lanes; ++j) {
+        v[j] = value;
+    }
+    return v;
+}
+
+// Lanes [group, group + lanes) of a result into its column, whose element 0 is
+// site `first`'s: those of them in [first, end).
+template <int lanes>
+QORV_INLINE void put(double *column, const real_t<lanes> &v, int group, int first, int end) {
+    if (group >= first && group + lanes <= end) {
+        store(column + (group - first), v);
+        return;
+    }
+    double lane[lanes];
+    store(lane, v);
+    const int from = std::max(group, first);
+    const int to = std::min(group + lanes, end);
+    std::memcpy(column + (from - first), lane + (from - group),
+                static_cast<std::size_t>(to - from) * sizeof(double));
+}
+
+// Sites [first, end) of a site block at an instant, `lanes` at a time from the group of lanes
+// that holds site first; the lanes past the block's count hold site 0's terms.
+template <int lanes>
+QORV_INLINE void site_block_points(const spa_instant &t, const spa_site_block &b, int first,
+                                   int end, const spa_point_columns &out, observer_results want) {
+    const instant<lanes> sun{broadcast<lanes>(t.nu),
+                             broadcast<lanes>(t.alpha),
+                             {broadcast<lanes>(t.sin_greenwich_hour_angle),
+                              broadcast<lanes>(t.cos_greenwich_hour_angle)},
+                             {broadcast<lanes>(t.sin_delta), broadcast<lanes>(t.cos_delta)},
+                             broadcast<lanes>(t.xi),
+                             broadcast<lanes>(t.sin_xi)};
+    for (int i = first - first % lanes; i < end; i += lanes) {
+        const results<lanes> r = observe<lanes>(sun, site_terms_at<lanes>(b, i), want);
+        // the angles' results are unset without want.angles, and their columns null
+        const std::pair<double *, const real_t<lanes> *> fields[] = {
+            {out.h, &r.h},
+            {out.del_alpha, &r.del_alpha},
+            {out.delta_prime, &r.delta_prime},
+            {out.alpha_prime, &r.alpha_prime},
+            {out.h_prime, &r.h_prime},
+            {out.e0, &r.e0},
+            {out.del_e, &r.del_e},
+            {out.e, &r.e},
+            {out.zenith, &r.zenith},
+            {out.azimuth_astro, &r.azimuth_astro},
+            {out.azimuth, &r.azimuth},
+            {out.incidence, &r.incidence}};
+        for (const auto &[column, value] : fields) {
+            if (column != nullptr) {
+                put<lanes>(column, *value, i, first, end);
+            }
+        }
+    }
+}
+
+void site_block_points_sse2(const spa_instant &instant, const spa_site_block &block, int first,
+                            int end, const spa_point_columns &out, observer_results want) {
+    site_block_points<2>(instant, block, first, end, out, want);
+}
+
+#ifdef QORV_LIBSPA_DISPATCH
+__attribute__((target("avx2"))) void site_block_points_avx2(const spa_instant &instant,
+                                                            const spa_site_block &block, int first,
+                                                            int end, const spa_point_columns &out,
+                                                            observer_results want) {
+    site_block_points<4>(instant, block, first, end, out, want);
+}
+__attribute__((target("avx512f"))) void
+site_block_points_avx512(const spa_instant &instant, const spa_site_block &block, int first,
+                         int end, const spa_point_columns &out, observer_results want) {
+    site_block_points<8>(instant, block, first, end, out, want);
+}
+#endif
+
 } // namespace
+
+void site_block_points_with(vector_width width, const spa_instant &instant,
+                            const spa_site_block &block, int first, int count,
+                            const spa_point_columns &columns, bool incidence) {
+    if (count <= 0) {
+        return;
+    }
+    const bool angles = columns.h != nullptr || columns.del_alpha != nullptr ||
+                        columns.delta_prime != nullptr || columns.alpha_prime != nullptr ||
+                        columns.h_prime != nullptr;
+    const observer_results want{angles, incidence, false, false, false};
+    const int end = first + count;
+#ifdef QORV_LIBSPA_DISPATCH
+    if (vector_width_available(width)) {
+        if (width == vector_width::avx512) {
+            site_block_points_avx512(instant, block, first, end, columns, want);
+            return;
+        }
+        if (width == vector_width::avx2) {
+            site_block_points_avx2(instant, block, first, end, columns, want);
+            return;
+        }
+    }
+#endif
+    (void)width;
+    site_block_points_sse2(instant, block, first, end, columns, want);
+}
 
 void site_block_with(vector_width width, site_block &block, int count, bool incidence) {
     if (count <= 0) {

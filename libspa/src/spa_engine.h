@@ -131,6 +131,17 @@ struct observer_results {
 void observer_block_with(vector_width width, observer_block &block, int count,
                          observer_results results);
 
+// The observer's steps of sites [first, first + count) of a site block at an instant, several
+// sites per vector lane group of the given width (observer_block.cpp), each result asked for
+// straight into its column, element k for site first + k: e0 to azimuth, incidence (zero
+// without `incidence`, else as if every site computed it), and h to h_prime, computed only
+// when one of them is asked for. Each point gets the bits of spa_calculate's one lane; xi, r,
+// eot and the sites of the published procedure are left to the caller. An unavailable width
+// falls back to sse2.
+void site_block_points_with(vector_width width, const spa_instant &instant,
+                            const spa_site_block &block, int first, int count,
+                            const spa_point_columns &columns, bool incidence);
+
 // What depends on the site alone of up to record_block sites, lane j for site j
 // (observer_steps.h's site_position_of and site_terms), as spa_calculate_site keeps it.
 struct site_block {
@@ -179,6 +190,12 @@ void calculate_checked_instant(const spa_data &record, spa_instant *instant);
 // itself uses the widest the processor has.
 void calculate_points_with(vector_width width, const spa_instant *instant, const spa_site *sites,
                            spa_point *points, std::size_t count, int angles);
+
+// spa_calculate_block_points with the lanes of the given width; spa_calculate_block_points
+// itself uses the widest the processor has.
+void calculate_block_points_with(vector_width width, const spa_instant &instant,
+                                 const spa_site_block &block, int first, int count,
+                                 const spa_point_columns &columns);
 
 // spa_calculate_series_at with the block sums of the given width; spa_calculate_series and
 // spa_calculate_series_at themselves use the widest the processor has.

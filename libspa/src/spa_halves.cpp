@@ -5,6 +5,9 @@
 // bits of its record.
 #include "spa_series.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "input_checks.h"
 #include "observer_steps.h"
 #include "spa_engine.h"
@@ -283,4 +286,135 @@ extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site 
     using namespace qorv::libspa;
     static const vector_width widest = widest_vector_width();
     calculate_points_with(widest, instant, sites, points, count, angles);
+}
+
+extern "C" void spa_site_block_of(const spa_site *sites, int count, spa_site_block *block) {
+    using namespace qorv::libspa;
+    if (count <= 0) {
+        *block = spa_site_block{};
+        return;
+    }
+    block->count = count;
+    block->published_count = 0;
+    block->incidence_count = 0;
+    for (int j = 0; j < SPA_SITE_BLOCK; ++j) {
+        const spa_site &site = sites[j < count ? j : 0];
+        block->longitude[j] = site.longitude;
+        block->latitude[j] = site.latitude;
+        block->elevation[j] = site.elevation;
+        block->pressure[j] = site.pressure;
+        block->temperature[j] = site.temperature;
+        block->atmos_refract[j] = site.atmos_refract;
+        block->slope[j] = site.slope;
+        block->azm_rotation[j] = site.azm_rotation;
+        block->function[j] = site.function;
+        block->sin_latitude[j] = site.sin_latitude;
+        block->cos_latitude[j] = site.cos_latitude;
+        block->sin_longitude[j] = site.sin_longitude;
+        block->cos_longitude[j] = site.cos_longitude;
+        block->sin_slope[j] = site.sin_slope;
+        block->cos_slope[j] = site.cos_slope;
+        block->x[j] = site.x;
+        block->y[j] = site.y;
+        block->refraction_factor[j] = site.refraction_factor;
+        block->published[j] = site.published;
+        if (j < count) {
+            block->published_count += site.published != 0 ? 1 : 0;
+            block->incidence_count += with_incidence(site.function) ? 1 : 0;
+        }
+    }
+}
+
+extern "C" void spa_site_of_block(const spa_site_block *block, int j, spa_site *site) {
+    site->longitude = block->longitude[j];
+    site->latitude = block->latitude[j];
+    site->elevation = block->elevation[j];
+    site->pressure = block->pressure[j];
+    site->temperature = block->temperature[j];
+    site->atmos_refract = block->atmos_refract[j];
+    site->slope = block->slope[j];
+    site->azm_rotation = block->azm_rotation[j];
+    site->function = block->function[j];
+    site->sin_latitude = block->sin_latitude[j];
+    site->cos_latitude = block->cos_latitude[j];
+    site->sin_longitude = block->sin_longitude[j];
+    site->cos_longitude = block->cos_longitude[j];
+    site->sin_slope = block->sin_slope[j];
+    site->cos_slope = block->cos_slope[j];
+    site->x = block->x[j];
+    site->y = block->y[j];
+    site->refraction_factor = block->refraction_factor[j];
+    site->published = block->published[j];
+}
+
+namespace qorv::libspa {
+namespace {
+
+// A point's fields into element k of the columns asked for.
+void put_point(const spa_point_columns &out, int k, const spa_point &point) {
+    const std::pair<double *, double> fields[] = {
+        {out.h, point.h},
+        {out.xi, point.xi},
+        {out.del_alpha, point.del_alpha},
+        {out.delta_prime, point.delta_prime},
+        {out.alpha_prime, point.alpha_prime},
+        {out.h_prime, point.h_prime},
+        {out.e0, point.e0},
+        {out.del_e, point.del_e},
+        {out.e, point.e},
+        {out.zenith, point.zenith},
+        {out.azimuth_astro, point.azimuth_astro},
+        {out.azimuth, point.azimuth},
+        {out.incidence, point.incidence},
+        {out.r, point.r},
+        {out.eot, point.eot},
+    };
+    for (const auto &[column, value] : fields) {
+        if (column != nullptr) {
+            column[k] = value;
+        }
+    }
+}
+
+} // namespace
+
+// The sites of the shortcuts in lanes, straight into the columns; the instant's own results
+// beside them; then the sites of the published procedure, and the incidence of those without
+// it, one by one.
+void calculate_block_points_with(vector_width width, const spa_instant &instant,
+                                 const spa_site_block &block, int first, int count,
+                                 const spa_point_columns &columns) {
+    site_block_points_with(width, instant, block, first, count, columns,
+                           block.incidence_count > 0);
+    for (const auto &[column, value] :
+         {std::pair{columns.xi, instant.xi}, {columns.r, instant.r}, {columns.eot, instant.eot}}) {
+        if (column != nullptr) {
+            std::fill(column, column + count, value);
+        }
+    }
+    const bool without_incidence =
+        columns.incidence != nullptr && block.incidence_count < block.count;
+    if (block.published_count == 0 && !without_incidence) {
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int j = first + k;
+        if (block.published[j] != 0) {
+            spa_site site;
+            spa_site_of_block(&block, j, &site);
+            put_point(columns, k, published_point(instant, site));
+        } else if (without_incidence && !with_incidence(block.function[j])) {
+            columns.incidence[k] = 0.0;
+        }
+    }
+}
+
+} // namespace qorv::libspa
+
+extern "C" void spa_calculate_block_points(const spa_instant *instant, const spa_site_block *block,
+                                           int first, int count,
+                                           const spa_point_columns *columns) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_block_points_with(widest, *instant, *block, first, count, *columns);
 }

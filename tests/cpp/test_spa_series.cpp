@@ -2,11 +2,12 @@
 // block sums: the same code and the same bytes in every record, over the sample inputs, counts
 // around the block sizes, invalid and rounding-sensitive records among valid ones, and the
 // reference tables. spa_calculate in halves (instant, site, point) against spa_calculate on
-// the record of each pair of an instant and a site, and spa_calculate_points and the observer
-// blocks of every width against spa_calculate_point. And spa_equation_of_time against the eot
-// of SPA_ZA_RTS.
+// the record of each pair of an instant and a site, and spa_calculate_points, the observer
+// blocks of every width and spa_calculate_block_points against spa_calculate_point. And
+// spa_equation_of_time against the eot of SPA_ZA_RTS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -383,6 +384,119 @@ TEST_P(Points, GiveEachSiteSpaCalculatePointsBits) {
                 }
                 EXPECT_EQ(std::memcmp(&points[i], &without, sizeof(spa_point)), 0)
                     << "site " << i << " without the angles";
+            }
+        }
+    }
+}
+
+// A point's fields as spa_point_columns points at them, in spa_point's order.
+std::vector<double * spa_point_columns::*> point_columns() {
+    return {&spa_point_columns::h,
+            &spa_point_columns::xi,
+            &spa_point_columns::del_alpha,
+            &spa_point_columns::delta_prime,
+            &spa_point_columns::alpha_prime,
+            &spa_point_columns::h_prime,
+            &spa_point_columns::e0,
+            &spa_point_columns::del_e,
+            &spa_point_columns::e,
+            &spa_point_columns::zenith,
+            &spa_point_columns::azimuth_astro,
+            &spa_point_columns::azimuth,
+            &spa_point_columns::incidence,
+            &spa_point_columns::r,
+            &spa_point_columns::eot};
+}
+
+double field_of(const spa_point &point, std::size_t k) {
+    const double fields[] = {point.h,
+                             point.xi,
+                             point.del_alpha,
+                             point.delta_prime,
+                             point.alpha_prime,
+                             point.h_prime,
+                             point.e0,
+                             point.del_e,
+                             point.e,
+                             point.zenith,
+                             point.azimuth_astro,
+                             point.azimuth,
+                             point.incidence,
+                             point.r,
+                             point.eot};
+    return fields[k];
+}
+
+// The columns of sites [first, first + part) of a block asked for by `wanted` (field indices
+// of point_columns, all when empty) from spa_calculate_block_points (width null) or its lanes
+// of a width, against the sites' points from spa_calculate_point, `expected` (site j of the
+// block at expected[j]): each column with their bits and nothing past them.
+void expect_block_columns(const spa_instant &instant, const spa_site_block &block,
+                          const spa_point *expected, int first, int part,
+                          const std::vector<std::size_t> &wanted, const vector_width *width) {
+    const std::vector<double *spa_point_columns::*> all = point_columns();
+    // one guard element past each column
+    std::vector<std::vector<double>> values(all.size(), std::vector<double>(part + 1, -1.0));
+    spa_point_columns columns{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), k) != wanted.end()) {
+            columns.*all[k] = values[k].data();
+        }
+    }
+    if (width == nullptr) {
+        spa_calculate_block_points(&instant, &block, first, part, &columns);
+    } else {
+        qorv::libspa::calculate_block_points_with(*width, instant, block, first, part, columns);
+    }
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        for (int j = 0; j <= part; ++j) {
+            const bool written = columns.*all[k] != nullptr && j < part;
+            const double value = written ? field_of(expected[first + j], k) : -1.0;
+            EXPECT_TRUE(same_bits(values[k][j], value))
+                << "field " << k << ", site " << first + j << ": " << values[k][j] << ", expected "
+                << value;
+        }
+    }
+}
+
+// spa_calculate_block_points and its lanes at every width against spa_calculate_point, over
+// the sites in blocks: the whole of each block and a part from a lane inside a vector, with
+// every column and with the grid's (e0, zenith, azimuth, incidence, eot: no angles).
+TEST_P(Points, GiveEachSiteSpaCalculatePointsBitsInColumns) {
+    const int count = GetParam();
+    const std::vector<spa_data> times = sample_inputs(SPA_ZA, 2);
+    const std::vector<std::size_t> grid = {6, 9, 11, 12, 14};
+    const vector_width widths[] = {vector_width::sse2, vector_width::avx2, vector_width::avx512};
+    for (int layout = 0; layout < 3; ++layout) {
+        const std::vector<spa_site> sites = sites_of(count, layout);
+        for (std::size_t t = 0; t < times.size(); ++t) {
+            spa_instant instant;
+            ASSERT_EQ(spa_calculate_instant(&times[t], &instant), 0);
+            std::vector<spa_point> expected(sites.size());
+            for (std::size_t i = 0; i < sites.size(); ++i) {
+                spa_calculate_point(&instant, &sites[i], &expected[i]);
+            }
+            for (int b = 0; b * SPA_SITE_BLOCK < count; ++b) {
+                const int n = std::min(SPA_SITE_BLOCK, count - b * SPA_SITE_BLOCK);
+                spa_site_block block;
+                spa_site_block_of(&sites[b * SPA_SITE_BLOCK], n, &block);
+                for (const auto &[first, part] : {std::pair{0, n}, {n / 3, n - n / 3 - n / 4}}) {
+                    for (const std::vector<std::size_t> &wanted :
+                         {std::vector<std::size_t>{}, grid}) {
+                        SCOPED_TRACE("layout " + std::to_string(layout) + ", instant " +
+                                     std::to_string(t) + ", block " + std::to_string(b) +
+                                     ", sites from " + std::to_string(first) + ", " +
+                                     std::to_string(wanted.size()) + " columns");
+                        const spa_point *of_block = &expected[b * SPA_SITE_BLOCK];
+                        expect_block_columns(instant, block, of_block, first, part, wanted,
+                                             nullptr);
+                        for (const vector_width &width : widths) {
+                            SCOPED_TRACE(width_name(width));
+                            expect_block_columns(instant, block, of_block, first, part, wanted,
+                                                 &width);
+                        }
+                    }
+                }
             }
         }
     }
