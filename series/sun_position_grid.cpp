@@ -72,12 +72,17 @@ void make_sites(const position_inputs &in, int function, bool incidence_wanted, 
             record.slope = surface ? in.slope[s] : 0.0;
             record.azm_rotation = surface ? in.azm_rotation[s] : 0.0;
             record.function = function;
-            // a bad site's terms are not made: the block gets zeros for them
-            scratch.halves[k] = spa_site{};
         }
         spa_calculate_sites(scratch.records, scratch.halves, codes + begin, n);
         for (std::size_t k = 0; k < n; ++k) {
-            if (codes[begin + k] == 0 && !incidence_wanted) {
+            if (codes[begin + k] != 0) {
+                // a bad site's terms are not made: zeros for them; its inputs stay, for its
+                // message
+                spa_site &bad = scratch.halves[k];
+                bad.sin_latitude = bad.cos_latitude = bad.sin_longitude = bad.cos_longitude = 0.0;
+                bad.sin_slope = bad.cos_slope = bad.x = bad.y = bad.refraction_factor = 0.0;
+                bad.published = 0;
+            } else if (!incidence_wanted) {
                 scratch.halves[k].function = SPA_ZA;
             }
         }
