@@ -3,6 +3,7 @@
 #include <date/date.h>
 
 #include <ctime>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,13 +29,41 @@ LocalDateTime split_into_fields(TimePoint local) {
             static_cast<std::uint32_t>(clock.seconds().count())};
 }
 
+namespace {
+
+[[noreturn]] void mismatched(const std::string &text) {
+    throw std::invalid_argument("Mismatched datetime string: '" + text + "'");
+}
+
+// Whether the seconds of the text begin with a digit or the decimal point. Where they do not,
+// date's %S leaves its long double unset and still converts it to ticks before it looks at the
+// stream's state: undefined behaviour (a NaN there is out of range). Such a text is a mismatch
+// either way, so it is refused before %S reads it.
+bool seconds_begin(const std::string &text) {
+    std::istringstream in{text};
+    TimePoint ignored{};
+    in >> date::parse("%Y-%m-%d %H:%M:", ignored);
+    if (in.fail() || in.bad()) {
+        return false;
+    }
+    const auto next = in.peek();
+    const char decimal_point = std::use_facet<std::numpunct<char>>(in.getloc()).decimal_point();
+    return next != std::istringstream::traits_type::eof() &&
+           ((next >= '0' && next <= '9') || next == decimal_point);
+}
+
+} // namespace
+
 LocalDateTime parse_local_datetime(const std::string &text) {
+    if (!seconds_begin(text)) {
+        mismatched(text);
+    }
     std::istringstream in{text};
     TimePoint parsed{};
     in >> date::parse("%Y-%m-%d %H:%M:%S", parsed);
     // Only the parse itself counts: trailing text and the end-of-stream state are ignored.
     if (in.fail() || in.bad()) {
-        throw std::invalid_argument("Mismatched datetime string: '" + text + "'");
+        mismatched(text);
     }
     return split_into_fields(parsed);
 }

@@ -124,13 +124,14 @@ TEST_P(ParseRejects, ThrowsWithTheTextAndKeepsTheState) {
     EXPECT_EQ(algorithm.get_local_datetime(), (LocalDateTime{1, 2, 3, 4, 5, 6}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ParseRejects,
-                         testing::Values("", "2023-06-21T12:30:45", " 2023-06-21 12:30:45",
-                                         "2023/06/21 12:30:45", "12345-01-01 00:00:00",
-                                         "2023-02-29 00:00:00", "2023-04-31 00:00:00",
-                                         "2023-13-01 00:00:00", "2023-06-21 24:00:00",
-                                         "2023-06-21 12:60:00", "2023-06-21 12:30:60",
-                                         "2023-06-21 12:30"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseRejects,
+    testing::Values("", "2023-06-21T12:30:45", " 2023-06-21 12:30:45", "2023/06/21 12:30:45",
+                    "12345-01-01 00:00:00", "2023-02-29 00:00:00", "2023-04-31 00:00:00",
+                    "2023-13-01 00:00:00", "2023-06-21 24:00:00", "2023-06-21 12:60:00",
+                    "2023-06-21 12:30:60", "2023-06-21 12:30", "2023-06-21 12:30:",
+                    // seconds that begin with no digit
+                    "2024-02-29 0:0:\310", "2023-06-21 12:30:x5", "2023-06-21 12:30: 5"));
 
 // The C library renders the instant, so every form of TZ counts, and a zone's daylight-saving
 // rule holds beyond its last listed transition.
