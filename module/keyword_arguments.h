@@ -47,7 +47,9 @@ template <std::size_t N> class keyword_arguments {
     }
 
   private:
-    std::array<pybind11::handle, N> read(const pybind11::args &args,
+    // Own references: the dict may be the caller's own (f(**d)), which an argument's
+    // conversion could empty while the function runs.
+    std::array<pybind11::object, N> read(const pybind11::args &args,
                                          const pybind11::kwargs &kwargs) const {
         if (!args.empty()) {
             raise(PyExc_TypeError, std::string(function_) +
@@ -55,7 +57,7 @@ template <std::size_t N> class keyword_arguments {
                                        std::to_string(args.size()) +
                                        (args.size() == 1 ? " was" : " were") + " given");
         }
-        std::array<pybind11::handle, N> values;
+        std::array<pybind11::object, N> values;
         for (std::size_t k = 0; k < N; ++k) {
             PyObject *value = PyDict_GetItemWithError(kwargs.ptr(), interned_[k]);
             if (value == nullptr) {
@@ -66,7 +68,7 @@ template <std::size_t N> class keyword_arguments {
                                            "() missing required keyword-only argument: '" +
                                            names_[k] + "'");
             }
-            values[k] = value;
+            values[k] = pybind11::reinterpret_borrow<pybind11::object>(value);
         }
         if (PyDict_GET_SIZE(kwargs.ptr()) != static_cast<Py_ssize_t>(N)) {
             refuse_unknown(kwargs);

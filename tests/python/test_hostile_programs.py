@@ -148,6 +148,18 @@ class SeriesArguments(HostileCase):
                         times.extend([0.0] * 100000); return 10.0
                 print(attempt(lambda: qorv.sun_position(times, [Evil()], 0.0)))
             """, ["BufferError: cannot resize an array that is exporting buffers"]),
+            ("__float__ empties the keywords' own dict (f(**d) passes d itself)", """
+                from qorv import _series
+                class Evil:
+                    def __float__(self):
+                        keywords.clear(); gc.collect(); return 10.0
+                keywords = dict(times=array_of_times, latitude=Evil(), longitude=[0.0] * 3,
+                                elevation=0.0, pressure=1013.25, temperature=12.0,
+                                delta_ut1=0.0, delta_t=None, atmos_refract=0.5667, slope=None,
+                                azm_rotation=None, columns=None, threads=1, grid=False)
+                columns, rows, shape = _series.sun_position(**keywords)
+                print(len(columns[0]), shape, keywords)
+            """.replace("array_of_times", "[1e9 + i for i in range(3)]"), ["3 (3,) {}"]),
         ])
 
     def test_array_likes_that_lie(self):
