@@ -1,12 +1,9 @@
 #include "series_local_days.h"
 
-#include "point_error.h"
+#include "day_checks.h"
 #include "python_api.h"
 #include "record_calendar.h"
-#include "spa.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,8 +15,6 @@ namespace qorv {
 namespace {
 
 constexpr double seconds_per_day = 86400.0;
-// spa_calculate's code for the timezone.
-constexpr int timezone_code = 8;
 
 // zoneinfo.ZoneInfo(name), or a ValueError that names it.
 py::object zone_named(py::handle name) {
@@ -45,14 +40,8 @@ void require_tzinfo_years(double days, std::size_t index) {
     if (date.year >= 1 && series::gregorian_from_days(day + 1).year <= 9999) {
         return;
     }
-    spa_data record{}; // a record whose every other field SPA takes
-    record.year = static_cast<int>(std::clamp<std::int64_t>(date.year, INT_MIN, INT_MAX));
-    record.month = date.month;
-    record.day = date.day;
-    const int code = spa_calculate(&record);
-    if (code != 0) {
-        raise(PyExc_ValueError,
-              series::point_error_message({index, code, record}, {"dates", false}));
+    if (const auto refused = series::date_error_message(date.year, date.month, date.day, index)) {
+        raise(PyExc_ValueError, *refused);
     }
     raise(PyExc_ValueError, "dates[" + std::to_string(index) +
                                 "]: a datetime.tzinfo gives offsets for the years 1 to 9999 "
@@ -116,11 +105,8 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
         end_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const double offset = hours[i];
-            if (!(offset >= -18.0 && offset <= 18.0)) {
-                spa_data record{};
-                record.timezone = offset;
-                raise(PyExc_ValueError,
-                      series::point_error_message({i, timezone_code, record}, {"dates", false}));
+            if (const auto refused = series::timezone_error_message(offset, i)) {
+                raise(PyExc_ValueError, *refused);
             }
             const double day = days[i];
             if (dates_read != nullptr) {
