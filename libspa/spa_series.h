@@ -24,6 +24,19 @@ void spa_calculate_series(spa_data *records, int *codes, size_t count);
  * SPA_ALL fill in, without their sunrise, transit and sunset. */
 double spa_equation_of_time(const spa_data *spa);
 
+/* Sunrise, transit and sunset of the record's calendar date (year, month, day) taken as a UT
+ * day, by the steps of SPA_ZA_RTS (appendix A.2) at the record's longitude, latitude and
+ * delta_t, with two differences: the sun's elevation at sunrise and sunset is h0_prime
+ * (degrees; SPA_ZA_RTS takes -(0.26667 + atmos_refract)), and each event keeps its day.
+ * Each is a fraction of the date's UT day from 0 h UT: the transit from m0 limited to [0, 1);
+ * the sunrise from m1 = m0 - H0/360, a day earlier where that was negative, and the sunset
+ * from m2 = m0 + H0/360, a day later where that was 1 or more, each taken in [0, 1) for the
+ * steps after. Where the sun does not cross h0_prime that day, sunrise and sunset are NaN
+ * and the transit is still written. Returns what spa_calculate returns for the record's
+ * inputs; on an error nothing is written. */
+int spa_ut_day_events(const spa_data *record, double h0_prime, double *transit, double *sunrise,
+                      double *sunset);
+
 /*
  * spa_calculate in two halves, for many instants at many sites: the half that depends on the
  * instant alone once per instant, what depends on the site alone once per site, and the

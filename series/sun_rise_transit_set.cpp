@@ -79,4 +79,30 @@ series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_in
         });
 }
 
+series_outcome ut_day_events(std::size_t count, const ut_day_events_inputs &in,
+                             const ut_day_events_outputs &out, const run_options &options) {
+    return calculate_records(
+        count, options,
+        [&](std::size_t i, spa_data &spa, time_inputs_memo &memo) {
+            const double date = in.dates[i];
+            fill_record_inputs(in.site, i, date * seconds_per_day, 0.0, spa, &memo);
+            // The cheapest selector: its checks are the ones the day's events need.
+            spa.function = SPA_ZA;
+            return date;
+        },
+        [&](std::size_t i, const spa_data &spa, double date, double) {
+            double transit = 0.0;
+            double sunrise = 0.0;
+            double sunset = 0.0;
+            spa_ut_day_events(&spa, in.horizon, &transit, &sunrise, &sunset);
+            const double midnight_utc = date * seconds_per_day;
+            out.sunrise[i] = midnight_utc + sunrise * seconds_per_day;
+            out.transit[i] = midnight_utc + transit * seconds_per_day;
+            out.sunset[i] = midnight_utc + sunset * seconds_per_day;
+            if (out.dates != nullptr) {
+                out.dates[i] = date;
+            }
+        });
+}
+
 } // namespace qorv::series

@@ -1,4 +1,5 @@
-// Sunrise, sun transit and sunset on many days: one SPA_ZA_RTS record per day.
+// Sunrise, sun transit and sunset on many days: one SPA_ZA_RTS record per day, or SPA's steps
+// for each date taken as a UT day with the day of each event kept.
 #pragma once
 
 #include "column.h"
@@ -30,5 +31,22 @@ struct rise_transit_set_outputs {
 series_outcome sun_rise_transit_set(std::size_t count, const rise_transit_set_inputs &in,
                                     const rise_transit_set_outputs &out,
                                     const run_options &options);
+
+struct ut_day_events_inputs {
+    column dates;     // days since 1970-01-01, whole numbers
+    double horizon;   // degrees: the elevation of the sun's centre at sunrise and sunset
+    site_inputs site; // latitude, longitude and delta_t read; the rest as spa_calculate checks
+};
+
+struct ut_day_events_outputs {
+    double *sunrise, *transit, *sunset; // seconds since 1970-01-01 UTC
+    double *dates; // the dates as read, the columns' index; not written where null
+};
+
+// spa_ut_day_events of each date at 0 h UT, as instants: the transit on the date's UT day,
+// sunrise and sunset up to a day before or after it; sunrise and sunset NaN where the sun
+// does not cross the horizon that day.
+series_outcome ut_day_events(std::size_t count, const ut_day_events_inputs &in,
+                             const ut_day_events_outputs &out, const run_options &options);
 
 } // namespace qorv::series

@@ -366,6 +366,50 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     return index.with(columns);
 }
 
+// The one elevation of sunrise and sunset that ut_day_events takes, in degrees.
+double horizon_degrees(py::handle horizon) {
+    const series_column column = series_column::numbers(horizon, "horizon");
+    if (!column.is_number()) {
+        throw py::type_error("horizon must be one number, degrees");
+    }
+    const double degrees = column.column()[0];
+    if (!(degrees >= -90.0 && degrees <= 90.0)) {
+        throw py::value_error("horizon: Horizon Not in valid range: -90 to 90 degrees, " +
+                              std::to_string(degrees));
+    }
+    return degrees;
+}
+
+py::tuple ut_day_events(py::handle dates, py::handle latitude, py::handle longitude,
+                        py::handle delta_t, py::handle horizon, py::handle threads) {
+    const py::float_ zero(0.0);
+    const days_arguments arguments(dates, zero, latitude, longitude, zero, py::float_(1013.25),
+                                   py::float_(12.0), zero, delta_t, py::float_(0.5667));
+    const series_column &dates_column = arguments.dates;
+    const site_arguments &site = arguments.site;
+    const std::size_t count = arguments.count({});
+
+    series::ut_day_events_inputs in;
+    in.dates = dates_column.column();
+    in.horizon = horizon_degrees(horizon);
+    in.site = site.inputs();
+
+    output_columns columns(count);
+    series::ut_day_events_outputs out{};
+    out.sunrise = columns.add_float64();
+    out.transit = columns.add_float64();
+    out.sunset = columns.add_float64();
+    const row_index index(dates_column);
+    out.dates = index.per_row();
+    run_series(
+        count, threads, {"dates", site.delta_t_estimated},
+        [&](const series::run_options &options) {
+            return series::ut_day_events(count, in, out, options);
+        },
+        series::record_run_options());
+    return index.with(columns);
+}
+
 py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude,
                      py::handle timezone, py::handle elevation, py::handle pressure,
                      py::handle temperature, py::handle delta_ut1, py::handle delta_t,
@@ -461,6 +505,16 @@ void bind_series(py::module_ &m) {
                       "sunset_utc, equation_of_time and polar on each day, the dates as read "
                       "(days since 1970-01-01) and the columns' shape; "
                       "qorv.sun_rise_transit_set gives them names and defaults.");
+    def_keywords_only(m, "ut_day_events", &ut_day_events,
+                      std::array<const char *, 6>{"dates", "latitude", "longitude", "delta_t",
+                                                  "horizon", "threads"},
+                      "tuple",
+                      "The columns sunrise, transit and sunset (seconds since 1970-01-01 UTC) "
+                      "of each date taken as a UT day by SPA's steps, with the sun's centre at "
+                      "horizon degrees at sunrise and sunset; the transit on that UT day, "
+                      "sunrise and sunset up to a day before or after it, NaN where the sun "
+                      "does not cross the horizon; the dates as read and the columns' shape; "
+                      "qorv.pvlib.sun_rise_set_transit_spa calls it.");
     def_keywords_only(m, "sun_events", &sun_events, days_keywords("horizon"), "tuple",
                       "The columns sunrise, sunset, civil_dawn, civil_dusk, nautical_dawn, "
                       "nautical_dusk, astronomical_dawn, astronomical_dusk, solar_noon, "

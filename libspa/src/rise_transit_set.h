@@ -28,4 +28,14 @@ struct rise_transit_set {
 rise_transit_set sun_rise_transit_set(const spa_data &spa, const sin_cos &latitude,
                                       const sun_on_date &sun);
 
+// Fractions of the date's UT day, each with the day it falls on (spa_ut_day_events).
+struct ut_day_events {
+    double transit, sunrise, sunset;
+};
+
+// The same steps at the record's longitude and delta_t with the sun's elevation h0_prime
+// (degrees) at sunrise and sunset, as spa_ut_day_events gives them.
+ut_day_events sun_ut_day_events(const spa_data &spa, const sin_cos &latitude,
+                                const sun_on_date &sun, double h0_prime);
+
 } // namespace qorv::libspa

@@ -754,6 +754,18 @@ int calculate_textbook(spa_data *spa) {
     return calculate<published_operations>(spa, textbook_periodic_sums);
 }
 
+namespace {
+
+// spa_ut_day_events the Ops way: the sun on the date and the latitude's sine and cosine as
+// spa_calculate's rise, transit and set take them.
+template <class Ops>
+ut_day_events ut_day_events_of(const spa_data &spa, double h0_prime, periodic_sums_kernel kernel) {
+    return sun_ut_day_events(spa, observer_site_of<Ops>(spa).latitude,
+                             sun_on_date_of<Ops>(spa, kernel), h0_prime);
+}
+
+} // namespace
+
 } // namespace qorv::libspa
 
 extern "C" int spa_calculate(spa_data *spa) {
@@ -762,6 +774,23 @@ extern "C" int spa_calculate(spa_data *spa) {
         return calculate_textbook(spa);
     }
     return calculate<shortcut_operations>(spa, library_periodic_sums);
+}
+
+extern "C" int spa_ut_day_events(const spa_data *record, double h0_prime, double *transit,
+                                 double *sunrise, double *sunset) {
+    using namespace qorv::libspa;
+    const int rc = validate_inputs(*record);
+    if (rc != 0) {
+        return rc;
+    }
+    const ut_day_events events =
+        rounding_sensitive(*record)
+            ? ut_day_events_of<published_operations>(*record, h0_prime, textbook_periodic_sums)
+            : ut_day_events_of<shortcut_operations>(*record, h0_prime, library_periodic_sums);
+    *transit = events.transit;
+    *sunrise = events.sunrise;
+    *sunset = events.sunset;
+    return 0;
 }
 
 // The cosine of epsilon is taken again from the stored epsilon, the way of the record's

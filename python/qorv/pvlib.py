@@ -1,12 +1,14 @@
 """pvlib's solar position functions, computed by qorv: change the import and keep the code.
 
-``from qorv.pvlib import get_solarposition, spa_python, sun_rise_set_transit_spa`` gives the
-functions of ``pvlib.solarposition`` of those names, with their signatures, units (pressure in
-pascals, altitude in metres), column names and order, and index. They compute with qorv's SPA
-on every point at once; each docstring says what differs from pvlib's. Needs numpy and pandas.
+``from qorv.pvlib import get_solarposition, spa_python, sun_rise_set_transit_spa,
+nrel_earthsun_distance`` gives the functions of ``pvlib.solarposition`` of those names, with
+their signatures, units (pressure in pascals, altitude in metres), column names and order,
+index and refusals. They compute with qorv's SPA on every point at once; each docstring says
+what differs from pvlib's. Needs numpy and pandas.
 """
 import datetime
-from typing import Any, Dict, Tuple
+import numbers
+from typing import Any, Dict, Optional, Tuple
 
 try:
     import numpy
@@ -17,13 +19,19 @@ except ImportError as missing:
                       "rest of qorv needs neither") from None
 
 import qorv
+from qorv import _series
 
-__all__ = ["get_solarposition", "spa_python", "sun_rise_set_transit_spa"]
+__all__ = ["get_solarposition", "nrel_earthsun_distance", "spa_python",
+           "sun_rise_set_transit_spa"]
 
 # pvlib's columns of spa_python, in its order.
 _POSITION_COLUMNS = ("apparent_zenith", "zenith", "apparent_elevation", "elevation", "azimuth",
                      "equation_of_time")
 _NREL_METHODS = ("nrel_numpy", "nrel_numba", "nrel_c")
+_HOWS = ("numpy", "numba")
+# pvlib's elevation of the sun's centre at sunrise and sunset, degrees: where qorv's SPA takes
+# -(0.26667 + atmos_refract), pvlib takes this figure.
+_PVLIB_HORIZON = -0.8333
 _TICKS_PER_SECOND = {"s": 1, "ms": 10**3, "us": 10**6, "ns": 10**9}
 _SECONDS_PER_DAY = 86400
 _PASCALS_PER_MILLIBAR = 100.0
@@ -91,10 +99,10 @@ def get_solarposition(time: Any, latitude: Any, longitude: Any, altitude: Any = 
     if altitude is None and pressure is None:
         altitude, pressure = 0.0, 101325.0
     elif pressure is None:
-        pressure = 100.0 * ((44331.514 - numpy.asarray(altitude, dtype=numpy.float64))
+        pressure = 100.0 * ((44331.514 - _real("altitude", altitude))
                             / 11880.516) ** (1.0 / 0.1902632)
     elif altitude is None:
-        altitude = 44331.5 - 4946.62 * numpy.asarray(pressure, dtype=numpy.float64) ** 0.190263
+        altitude = 44331.5 - 4946.62 * _real("pressure", pressure) ** 0.190263
     return spa_python(time, latitude, longitude, altitude=altitude, pressure=pressure,
                       temperature=temperature, **kwargs)
 
@@ -124,9 +132,10 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
     atmos_refract : float or None, default None
         Refraction at sunrise and sunset, degrees, -5 to 5; None is 0.5667.
     how : str, default 'numpy'
-        Accepted and ignored: qorv computes every way.
-    numthreads : int, default 4
-        Threads qorv computes on; the results are the same bits whatever the number.
+        'numpy' or 'numba', as pvlib takes it; both are qorv's SPA.
+    numthreads : int or None, default 4
+        Threads qorv computes on (0 or None: every core); the results are the same bits
+        whatever the number.
 
     Returns
     -------
@@ -138,10 +147,13 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
 
     Raises
     ------
+    TypeError
+        A bool, a text or None where a number is meant, named (``latitude must be ...``).
     ValueError
         A NaT among the instants (``time[1] is NaT``), a pressure outside 0 to 500000 Pa, an
-        array whose length is neither 1 nor that of ``time``, and every value qorv's SPA
-        refuses, named as here (``altitude[0]: ...``).
+        array of more than one dimension or whose length is neither 1 nor that of ``time``,
+        an unknown ``how``, and every value qorv's SPA refuses, named as here
+        (``altitude[0]: ...``).
 
     Notes
     -----
@@ -161,6 +173,7 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
     >>> round(frame["zenith"].iloc[0], 6), round(frame["equation_of_time"].iloc[0], 6)
     (50.127954, 14.641511)
     """
+    _check_how(how)
     index = _datetime_index(time)
     count = len(index)
     pressure = _numbers("pressure", pressure, count)
@@ -180,7 +193,7 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
         atmos_refract=0.5667 if atmos_refract is None else _numbers(
             "atmos_refract", atmos_refract, count),
         columns=("zenith", "geometric_zenith", "azimuth", "equation_of_time"),
-        threads=numthreads)
+        threads=_threads(numthreads))
     # The frame holds qorv's own columns (pandas keeps a dict's arrays as they are with
     # copy=False): only the two elevations are new memory.
     zenith, geometric_zenith = numpy.asarray(sun.zenith), numpy.asarray(sun.geometric_zenith)
@@ -192,7 +205,7 @@ def spa_python(time: Any, latitude: Any, longitude: Any, altitude: Any = 0.,
 
 
 def sun_rise_set_transit_spa(times: Any, latitude: Any, longitude: Any, how: str = 'numpy',
-                             delta_t: Any = 67.0, numthreads: int = 4) -> Any:
+                             delta_t: Any = 67.0, numthreads: Optional[int] = 4) -> Any:
     """Sunrise, sunset and transit by SPA's own procedure, as pvlib's
     ``sun_rise_set_transit_spa``.
 
@@ -204,42 +217,47 @@ def sun_rise_set_transit_spa(times: Any, latitude: Any, longitude: Any, how: str
         Degrees north, -90 to 90, and degrees east, -180 to 180; an array has one element
         per timestamp.
     how : str, default 'numpy'
-        Accepted and ignored.
+        'numpy' or 'numba', as pvlib takes it; both are qorv's SPA.
     delta_t : float or array or None, default 67.0
         TT - UT1, seconds, -8000 to 8000; None estimates it for each date as
         ``qorv.estimate_delta_t`` does.
-    numthreads : int, default 4
-        Threads qorv computes on.
+    numthreads : int or None, default 4
+        Threads qorv computes on (0 or None: every core).
 
     Returns
     -------
     pandas.DataFrame
         Indexed by ``times``: ``sunrise``, ``sunset`` and ``transit``, Timestamps in
-        ``times.tz``, NaT where the sun does not rise or set that day.
+        ``times.tz``; sunrise and sunset NaT where the sun does not rise or set that day.
 
     Raises
     ------
     ValueError
-        ``times must be localized`` for a naive index; a NaT among them; the values qorv's
-        SPA refuses.
+        ``times must be localized`` for a naive index; a NaT among them; an unknown ``how``;
+        the values qorv's SPA refuses. TypeError and ValueError as `spa_python` for the
+        numbers.
 
     Notes
     -----
-    Each timestamp's local calendar date is taken as a UT day: SPA's sunrise, transit and
-    sunset (its appendix A.2, ``qorv.sun_rise_transit_set`` at timezone 0) for 00:00 UTC of
-    that date, each event the instant of its fraction of that UT day, in [0, 1). Far from
-    UTC an event may so fall on the neighbouring local day; ``qorv.sun_events`` gives those
-    of the local day itself. The date's events are computed once for all its timestamps.
+    pvlib's procedure: each timestamp's local calendar date D is taken as a UT day, and
+    SPA's appendix A.2 runs for 00:00 UTC of D with the sun's centre at -0.8333 degrees at
+    sunrise and sunset. The transit is the instant of m0, limited to [0, 1), on D's UT day;
+    the sunrise comes from m1 = m0 - H0/360 and is a day earlier where that is negative, the
+    sunset from m2 = m0 + H0/360 and is a day later where that is 1 or more, each row on its
+    own. The events so lie within a day of D's UT day, and may fall on another local date
+    than D (pvlib's behaviour, kept), where ``qorv.sun_events`` gives the events of each local
+    day itself, found to 0.01 s. A date's events are computed once for all its timestamps.
 
     Examples
     --------
     >>> import pandas
     >>> from qorv.pvlib import sun_rise_set_transit_spa
-    >>> times = pandas.DatetimeIndex(["2003-10-17 12:30:30"]).tz_localize("Etc/GMT+7")
-    >>> frame = sun_rise_set_transit_spa(times, 39.742476, -105.1786)
-    >>> str(frame["transit"].iloc[0].floor("s"))
-    '2003-10-17 11:46:04-07:00'
+    >>> times = pandas.DatetimeIndex(["2024-06-21 12:00"]).tz_localize("America/Denver")
+    >>> frame = sun_rise_set_transit_spa(times, 39.742, -105.179)
+    >>> [str(frame[name].iloc[0].floor("s")) for name in ("sunrise", "sunset")]
+    ['2024-06-21 05:33:02-06:00', '2024-06-21 20:32:09-06:00']
     """
+    _check_how(how)
     index = _datetime_index(times)
     if index.tz is None:
         raise ValueError('times must be localized')
@@ -252,15 +270,73 @@ def sun_rise_set_transit_spa(times: Any, latitude: Any, longitude: Any, how: str
                              "longitude": _numbers("longitude", longitude, count),
                              "delta_t": None if delta_t is None else
                              _numbers("delta_t", delta_t, count)}
-    dates = unique_days.astype("datetime64[D]").astype(object)  # datetime.date, in numpy
     if any(numpy.ndim(value) for value in sites.values()):
-        dates, codes = dates[codes], numpy.arange(count)  # a row's own site or delta_t
-    found = _qorv_call(qorv.sun_rise_transit_set, dates, timezone=0.0, threads=numthreads,
-                       **sites)
-    midnight_ns = days * (_SECONDS_PER_DAY * 10**9)
-    events = {name: _instants(midnight_ns, numpy.asarray(getattr(found, name))[codes], index.tz)
-              for name in ("sunrise", "sunset", "transit")}
+        unique_days, codes = days, numpy.arange(count)  # a row's own site or delta_t
+    (sunrise, transit, sunset), _, _ = _qorv_call(
+        _series.ut_day_events, dates=unique_days.astype("datetime64[D]"),
+        horizon=_PVLIB_HORIZON, threads=_threads(numthreads), **sites)
+    events = {name: _instants(numpy.asarray(column)[codes], index.tz)
+              for name, column in (("sunrise", sunrise), ("sunset", sunset),
+                                   ("transit", transit))}
     return pandas.DataFrame(events, index=index)
+
+
+def nrel_earthsun_distance(time: Any, how: str = 'numpy', delta_t: Any = 67.0,
+                           numthreads: Optional[int] = 4) -> Any:
+    """The earth's distance from the sun at each instant of ``time`` by SPA, as pvlib's
+    ``nrel_earthsun_distance``.
+
+    Parameters
+    ----------
+    time : pandas.DatetimeIndex
+        The instants; a naive index is UTC. Anything ``pandas.DatetimeIndex`` takes, or a
+        single datetime (an index of one row).
+    how : str, default 'numpy'
+        'numpy' or 'numba', as pvlib takes it; both are qorv's SPA.
+    delta_t : float or array or None, default 67.0
+        TT - UT1, seconds, -8000 to 8000; None estimates it for each instant as
+        ``qorv.estimate_delta_t`` does.
+    numthreads : int or None, default 4
+        Threads qorv computes on (0 or None: every core).
+
+    Returns
+    -------
+    pandas.Series
+        float64, astronomical units, indexed by ``time``: SPA's radius vector R, qorv's
+        ``earth_sun_distance``.
+
+    Raises
+    ------
+    ValueError
+        A NaT among the instants, an unknown ``how``, and the values qorv's SPA refuses;
+        TypeError and ValueError as `spa_python` for ``delta_t``.
+
+    Examples
+    --------
+    >>> import pandas
+    >>> from qorv.pvlib import nrel_earthsun_distance
+    >>> distance = nrel_earthsun_distance(pandas.DatetimeIndex(["2003-10-17 19:30:30"]))
+    >>> round(distance.iloc[0], 10)                         # SPA's worked example: 0.9965422974
+    0.9965422974
+    """
+    _check_how(how)
+    index = _datetime_index(time)
+    count = len(index)
+    sun = _qorv_call(qorv.sun_position, _seconds(index, "time"), 0.0, 0.0,
+                     delta_t=None if delta_t is None else _numbers("delta_t", delta_t, count),
+                     columns=("earth_sun_distance",), threads=_threads(numthreads))
+    return pandas.Series(numpy.asarray(sun.earth_sun_distance), index=index, copy=False)
+
+
+def _check_how(how: Any) -> None:
+    if not isinstance(how, str) or how not in _HOWS:
+        raise ValueError(f"how must be 'numpy' or 'numba', not {how!r}")
+
+
+def _threads(numthreads: Any) -> Any:
+    """qorv's threads for pvlib's numthreads, which pvlib's numpy code ignores: 0 is every
+    core, as None is."""
+    return None if isinstance(numthreads, int) and numthreads == 0 else numthreads
 
 
 def _datetime_index(time: Any) -> Any:
@@ -297,11 +373,36 @@ def _seconds(index: Any, name: str) -> Any:
     return seconds
 
 
+def _real(name: str, value: Any) -> Any:
+    """A float, or a 1-D float64 array; a bool, a text, None or any other element that is no
+    real number is a TypeError, an array of more dimensions a ValueError, each naming the
+    argument, where numpy would make numbers of them."""
+    array = numpy.asarray(value)
+    if array.dtype.kind == "O":
+        flat = array.reshape(-1)
+        for at, element in enumerate(flat):
+            if not isinstance(element, numbers.Real) or isinstance(element, bool):
+                where = "" if array.ndim == 0 else f"[{at}]"
+                raise TypeError(f"{name}{where} must be a real number, not "
+                                f"{type(element).__name__}")
+        array = flat.astype(numpy.float64).reshape(array.shape)
+    elif array.dtype.kind not in "iuf":
+        given = type(value).__name__
+        raise TypeError(f"{name} must be a number or a 1-D array of numbers, not "
+                        f"{given if array.ndim == 0 else f'{given} of {array.dtype}'}")
+    if array.ndim > 1:
+        raise ValueError(f"{name} must be a number or a 1-D array, not an array of shape "
+                         f"{array.shape}")
+    if array.ndim == 0:
+        return float(array)
+    return numpy.ascontiguousarray(array, dtype=numpy.float64)
+
+
 def _numbers(name: str, value: Any, count: int) -> Any:
-    """A float, or a float64 array of one element per instant."""
-    if numpy.ndim(value) == 0:
-        return float(value)
-    array = numpy.ascontiguousarray(value, dtype=numpy.float64).reshape(-1)
+    """A float, or a float64 array of one element per instant (`_real`'s refusals)."""
+    array = _real(name, value)
+    if numpy.ndim(array) == 0:
+        return array
     if array.size not in (1, count):
         raise ValueError(f"{name} has {array.size} elements but there are {count} instants: "
                          "give one value, or one per instant")
@@ -320,12 +421,10 @@ def _qorv_call(function: Any, *args: Any, **kwargs: Any) -> Any:
         raise
 
 
-def _instants(midnight_ns: Any, hours: Any, tz: Any) -> Any:
-    """Timestamps in ``tz`` of the fractions ``hours`` / 24 of the UT days beginning at
-    ``midnight_ns``; NaT where the hours are NaN."""
-    missing = numpy.isnan(hours)
-    nanoseconds = midnight_ns + numpy.round(numpy.where(missing, 0.0, hours) * 3.6e12).astype(
-        numpy.int64)
+def _instants(seconds: Any, tz: Any) -> Any:
+    """Timestamps in ``tz`` of seconds since 1970-01-01 UTC; NaT where they are NaN."""
+    missing = numpy.isnan(seconds)
+    nanoseconds = numpy.round(numpy.where(missing, 0.0, seconds) * 1e9).astype(numpy.int64)
     nanoseconds[missing] = numpy.iinfo(numpy.int64).min  # NaT
     return pandas.DatetimeIndex(nanoseconds.view("datetime64[ns]")).tz_localize("UTC") \
         .tz_convert(tz)

@@ -4,7 +4,8 @@
 // reference tables. spa_calculate in halves (instant, site, point) against spa_calculate on
 // the record of each pair of an instant and a site, and spa_calculate_points, the observer
 // blocks of every width and spa_calculate_block_points against spa_calculate_point. And
-// spa_equation_of_time against the eot of SPA_ZA_RTS.
+// spa_equation_of_time against the eot of SPA_ZA_RTS, and spa_ut_day_events against the
+// sunrise, transit and sunset of SPA_ZA_RTS.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -519,6 +520,59 @@ TEST(SpaEquationOfTime, IsTheEotOfSpaZaRts) {
             << eot << " against " << rts.eot << " for " << input.year << "-" << input.month << "-"
             << input.day;
     }
+}
+
+// At SPA_ZA_RTS's elevation of sunrise, the events are its own, its local hours the UT day's
+// fractions at the record's timezone; on a day without them, only the transit is given. Each
+// event keeps its day: sunrise before transit before sunset, less than a day apart.
+TEST(SpaUtDayEvents, AreSpaZaRtsEventsWithTheirDays) {
+    int polar = 0;
+    for (const spa_data &input : sample_inputs(SPA_ZA_RTS)) {
+        spa_data rts = input;
+        ASSERT_EQ(spa_calculate(&rts), 0);
+        double transit = 0.0;
+        double sunrise = 0.0;
+        double sunset = 0.0;
+        ASSERT_EQ(spa_ut_day_events(&input, -(0.26667 + input.atmos_refract), &transit, &sunrise,
+                                    &sunset),
+                  0);
+        const auto local_hours = [&](double fraction) {
+            const double shifted = fraction + input.timezone / 24.0;
+            return 24.0 * (shifted - std::floor(shifted));
+        };
+        const std::string date = std::to_string(input.year) + "-" + std::to_string(input.month) +
+                                 "-" + std::to_string(input.day);
+        ASSERT_GE(transit, -0.01) << date;
+        ASSERT_LT(transit, 1.01) << date;
+        if (rts.sunrise == -99999.0) {
+            ++polar;
+            EXPECT_TRUE(std::isnan(sunrise) && std::isnan(sunset)) << date;
+            continue;
+        }
+        EXPECT_NEAR(local_hours(transit), rts.suntransit, 1e-9) << date;
+        // An hour of 23.999... on one side is 0.000... on the other.
+        EXPECT_NEAR(std::remainder(local_hours(sunrise) - rts.sunrise, 24.0), 0.0, 1e-9) << date;
+        EXPECT_NEAR(std::remainder(local_hours(sunset) - rts.sunset, 24.0), 0.0, 1e-9) << date;
+        EXPECT_LT(sunrise, transit) << date;
+        EXPECT_LT(transit, sunset) << date;
+        EXPECT_LT(sunset - sunrise, 1.0) << date;
+        EXPECT_GE(sunrise, -1.0) << date;
+        EXPECT_LT(sunset, 2.0) << date;
+    }
+    EXPECT_GT(polar, 0);
+}
+
+TEST(SpaUtDayEvents, RefuseWhatSpaCalculateRefusesWritingNothing) {
+    spa_data input = sample_inputs(SPA_ZA_RTS, 1)[0];
+    input.latitude = 91.0;
+    spa_data za = input;
+    double events[3] = {1.0, 2.0, 3.0};
+    EXPECT_EQ(spa_ut_day_events(&input, -0.8333, &events[0], &events[1], &events[2]),
+              spa_calculate(&za));
+    EXPECT_NE(spa_calculate(&za), 0);
+    EXPECT_EQ(events[0], 1.0);
+    EXPECT_EQ(events[1], 2.0);
+    EXPECT_EQ(events[2], 3.0);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ class SpaPython(unittest.TestCase):
              "pressure: -1.0 Pa is not in SPA's valid range"),
             ("altitude named as pvlib names it", dict(altitude=-7e6), ValueError,
              "altitude[0]: Elevation Not in valid range"),
-            ("numthreads named as pvlib names it", dict(numthreads=0), ValueError,
+            ("numthreads named as pvlib names it", dict(numthreads=-1), ValueError,
              "numthreads must be None or a positive int"),
             ("latitude out of range", dict(latitude=95.0), ValueError,
              "latitude[0]: Latitude Not in valid range"),
@@ -174,67 +174,194 @@ class GetSolarposition(unittest.TestCase):
                 self.assertEqual(str(raised.exception), "Invalid solar position method")
 
 
-class SunRiseSetTransitSpa(unittest.TestCase):
-    def expected(self, times, latitude, longitude, delta_t=67.0):
-        """Each timestamp's local date as a UT day, from qorv.sun_rise_transit_set."""
-        dates = [stamp.date() for stamp in times]
-        days = qorv.sun_rise_transit_set(dates, latitude, longitude, timezone=0.0,
-                                         delta_t=delta_t)
-        midnights = pandas.DatetimeIndex(dates).tz_localize("UTC")
-        return {name: (midnights + pandas.to_timedelta(
-            numpy.asarray(getattr(days, name)) * 3600, unit="s")).tz_convert(times.tz)
-            for name in EVENT_COLUMNS}
+# pvlib's numpy SPA with delta_t=67.0: zone, latitude, longitude, the timestamp, and its
+# sunrise, sunset and transit as local clock times in the zone (None: NaT), to the ms below.
+PVLIB_EVENTS = [
+    ("America/Denver", 39.742, -105.179, "2024-06-21 12:00",
+     "2024-06-21 05:33:02.276", "2024-06-21 20:32:09.189", "2024-06-21 13:02:42.069"),
+    ("America/Los_Angeles", 34.05, -118.25, "2024-12-21 23:30",
+     "2024-12-21 06:54:55.360", "2024-12-21 16:47:29.329", "2024-12-21 11:51:27.215"),
+    ("Asia/Tokyo", 35.68, 139.69, "2024-06-21 00:30",
+     "2024-06-21 04:25:58.106", "2024-06-21 19:00:24.688", "2024-06-21 11:43:04.692"),
+    ("Australia/Sydney", -33.87, 151.21, "2024-03-10 20:00",
+     "2024-03-10 06:51:17.082", "2024-03-10 19:19:44.001", "2024-03-10 13:05:23.000"),
+    ("Pacific/Auckland", -36.85, 174.76, "2024-09-29 01:00",
+     "2024-09-29 06:58:24.299", "2024-09-29 19:23:12.568", "2024-09-29 13:11:15.295"),
+    ("Asia/Kolkata", 22.57, 88.36, "2024-04-01 06:00",
+     "2024-04-01 05:28:05.627", "2024-04-01 17:51:57.305", "2024-04-01 11:40:19.725"),
+    ("Etc/GMT+5", 40.0, -80.0, "2000-01-01 19:00",
+     "2000-01-01 07:41:50.956", "2000-01-01 17:05:03.978", "2000-01-01 12:23:23.498"),
+    ("Etc/GMT-9", 35.0, 139.0, "2000-07-01 05:00",
+     "2000-07-01 04:33:59.850", "2000-07-01 19:01:56.147", "2000-07-01 11:47:49.180"),
+    # The events of the next local date: pvlib's own behaviour.
+    ("Pacific/Kiritimati", 1.87, -157.4, "2024-03-10 20:00",
+     "2024-03-11 06:36:48.732", "2024-03-11 18:42:37.507", "2024-03-11 12:39:36.070"),
+    ("Arctic/Longyearbyen", 78.22, 15.65, "2024-06-21 12:00", None, None,
+     "2024-06-21 12:59:18.761"),
+    ("Arctic/Longyearbyen", 78.22, 15.65, "2024-12-21 12:00", None, None,
+     "2024-12-21 11:55:40.127"),
+    ("Antarctica/McMurdo", -77.85, 166.67, "2024-06-21 12:00", None, None,
+     "2024-06-21 12:55:08.520"),
+    ("UTC", 0.0, 0.0, "2024-03-20 12:00",
+     "2024-03-20 06:04:02.931", "2024-03-20 18:10:33.913", "2024-03-20 12:07:18.427"),
+]
 
-    def test_frames_against_qorv(self):
-        # Late evenings in Denver are the next UTC date: the local date is the one meant.
-        denver = pandas.DatetimeIndex(["2024-03-09 06:00", "2024-03-09 23:30", "2024-03-10 12:00",
-                                       "2024-03-10 18:00", "2024-11-03 22:00"],
-                                      tz="America/Denver")
-        cases = [
-            ("Denver, over a change of offset", denver, GOLDEN, {}),
-            ("UTC, delta_t estimated", pandas.date_range("2024-01-01", periods=5, freq="73D",
-                                                         tz="UTC"), (52.52, 13.40),
-             dict(delta_t=None)),
-            ("a fixed offset east", pandas.date_range("2024-06-20 22:00", periods=4, freq="3h",
-                                                      tz="+05:30"), (28.61, 77.21), {}),
-            ("polar day and night", pandas.DatetimeIndex(["2024-06-21", "2024-12-21",
-                                                          "2024-03-20"], tz="Europe/Oslo"),
-             (78.22, 15.65), {}),
-            ("a site per timestamp", denver, (numpy.linspace(30.0, 50.0, 5), GOLDEN[1]), {}),
-        ]
-        for label, times, (latitude, longitude), arguments in cases:
-            with self.subTest(label):
-                frame = pvlib.sun_rise_set_transit_spa(times, latitude, longitude, **arguments)
+
+class SunRiseSetTransitSpa(unittest.TestCase):
+    def test_pvlib_values(self):
+        for zone, latitude, longitude, stamp, *events in PVLIB_EVENTS:
+            with self.subTest(zone=zone, timestamp=stamp):
+                times = pandas.DatetimeIndex([stamp]).tz_localize(zone)
+                frame = pvlib.sun_rise_set_transit_spa(times, latitude, longitude, delta_t=67.0)
                 self.assertEqual(list(frame.columns), EVENT_COLUMNS)
                 self.assertIs(frame.index, times)
-                for name in EVENT_COLUMNS:
+                for name, event in zip(EVENT_COLUMNS, events):
+                    got = frame[name].iloc[0]
                     self.assertEqual(frame[name].dtype, pandas.DatetimeTZDtype(tz=times.tz))
-                expected = self.expected(times, latitude, longitude, **arguments)
-                for name in EVENT_COLUMNS:
-                    got = pandas.DatetimeIndex(frame[name])
-                    numpy.testing.assert_array_equal(got.isna(), expected[name].isna())
-                    self.assertLessEqual(numpy.abs(got.asi8 - expected[name].asi8)[
-                        ~got.isna()].max(initial=0), 1000, name)  # ns
-                    # Within the UT day of the local date.
-                    fraction = (got.tz_convert("UTC") - pandas.DatetimeIndex(
-                        [stamp.date() for stamp in times]).tz_localize("UTC")) \
-                        / pandas.Timedelta(days=1)
-                    present = fraction[~numpy.isnan(fraction)]
-                    self.assertTrue(((present >= 0) & (present < 1)).all(), name)
-        polar = pvlib.sun_rise_set_transit_spa(cases[3][1], 78.22, 15.65)
-        self.assertEqual(polar.isna().to_numpy().tolist(),
-                         [[True] * 3, [True] * 3, [False] * 3])
+                    if event is None:
+                        self.assertIs(got, pandas.NaT, name)
+                    else:
+                        error = got - pandas.Timestamp(event).tz_localize(zone)
+                        self.assertLess(abs(error), pandas.Timedelta(milliseconds=1),
+                                        (name, got))
+
+    def test_day_correction_row_by_row(self):
+        """A year of timestamps, where some rows' sunrise or sunset moves a day and others'
+        does not: each row's events are those of its local date (the next one at
+        Kiritimati): SPA's, within 5 minutes of sun_events' (A.2 takes an event of the day
+        before or after from the ephemeris of the UT day), where a wrong day is 24 hours off."""
+        cases = [
+            # zone, latitude, longitude, the local dates' shift to the events', hour of day
+            ("America/Denver", 39.742, -105.179, 0, 12),
+            ("America/Los_Angeles", 34.05, -118.25, 0, 23),
+            ("Asia/Tokyo", 35.68, 139.69, 0, 0),
+            ("Australia/Sydney", -33.87, 151.21, 0, 20),
+            ("Pacific/Auckland", -36.85, 174.76, 0, 1),
+            ("Pacific/Kiritimati", 1.87, -157.4, 1, 20),
+        ]
+        for zone, latitude, longitude, shift, hour in cases:
+            with self.subTest(zone):
+                times = pandas.date_range(f"2024-01-01 {hour:02d}:00", periods=366, freq="D",
+                                          tz=zone)
+                frame = pvlib.sun_rise_set_transit_spa(times, latitude, longitude)
+                dates = [stamp.date() + datetime.timedelta(days=shift) for stamp in times]
+                local = qorv.sun_events(dates, latitude, longitude, timezone=zone,
+                                        delta_t=67.0).to_pandas()
+                for name, theirs in (("sunrise", "sunrise"), ("sunset", "sunset"),
+                                     ("transit", "solar_noon")):
+                    error = frame[name].to_numpy() - local[theirs].to_numpy()
+                    self.assertLess(numpy.abs(error).max(), numpy.timedelta64(300, "s"), name)
+                # Per-row sites take the other way through: the same bits.
+                each = pvlib.sun_rise_set_transit_spa(times, numpy.full(366, latitude),
+                                                      longitude)
+                self.assertTrue(each.equals(frame))
+
+    def test_delta_t_estimated_for_each_local_date(self):
+        times = pandas.DatetimeIndex(["1950-03-01 23:00", "2024-07-01 01:00"],
+                                     tz="America/Denver")
+        midnights = pandas.DatetimeIndex([stamp.date() for stamp in times], tz="UTC")
+        estimated = numpy.asarray(qorv.estimate_delta_t(midnights))
+        self.assertTrue(pvlib.sun_rise_set_transit_spa(times, *GOLDEN, delta_t=None).equals(
+            pvlib.sun_rise_set_transit_spa(times, *GOLDEN, delta_t=estimated)))
 
     def test_refusals(self):
         cases = [
-            ("naive", pandas.DatetimeIndex(["2024-01-01"]), "times must be localized"),
-            ("a NaT", pandas.DatetimeIndex(["2024-01-01", None], tz="UTC"), "times[1] is NaT"),
+            ("naive", pandas.DatetimeIndex(["2024-01-01"]), {}, "times must be localized"),
+            ("a NaT", pandas.DatetimeIndex(["2024-01-01", None], tz="UTC"), {},
+             "times[1] is NaT"),
+            ("an unknown how", pandas.DatetimeIndex(["2024-01-01"], tz="UTC"),
+             dict(how="c"), "how must be 'numpy' or 'numba', not 'c'"),
         ]
-        for label, times, message in cases:
+        for label, times, arguments, message in cases:
             with self.subTest(label):
                 with self.assertRaises(ValueError) as raised:
-                    pvlib.sun_rise_set_transit_spa(times, *GOLDEN)
+                    pvlib.sun_rise_set_transit_spa(times, *GOLDEN, **arguments)
                 self.assertEqual(str(raised.exception), message)
+
+
+class NrelEarthsunDistance(unittest.TestCase):
+    def test_series_of_the_radius_vector(self):
+        times = HOURS.tz_localize("Asia/Tokyo")
+        cases = [
+            ("aware", times, 67.0, times.asi8 / 1e9, 67.0),
+            ("naive is UTC, delta_t estimated", HOURS, None, whole_seconds(HOURS), None),
+        ]
+        for label, time, delta_t, seconds, meant in cases:
+            with self.subTest(label):
+                distance = pvlib.nrel_earthsun_distance(time, delta_t=delta_t, numthreads=0)
+                self.assertIs(distance.index, time)
+                self.assertIsNone(distance.name)
+                self.assertEqual(distance.dtype, numpy.float64)
+                expected = qorv.sun_position(seconds, 0.0, 0.0, delta_t=meant,
+                                             columns=("earth_sun_distance",))
+                self.assertEqual(distance.to_numpy().tobytes(),
+                                 numpy.asarray(expected.earth_sun_distance).tobytes())
+
+    def test_worked_example(self):
+        distance = pvlib.nrel_earthsun_distance(pandas.Timestamp(WHEN_UTC_SECONDS, unit="s"))
+        self.assertAlmostEqual(distance.iloc[0], 0.9965422974, places=10)
+
+
+class PvlibRefusals(unittest.TestCase):
+    """What pvlib refuses, refused in its kind and naming the argument, by every function;
+    what numpy would turn into numbers (a bool, a text) included."""
+
+    def test_refused_by_every_function(self):
+        times = pandas.DatetimeIndex(["2024-06-21 12:00", "2024-06-21 13:00"], tz="UTC")
+        calls = [
+            ("get_solarposition", lambda **a: pvlib.get_solarposition(
+                times, a.pop("latitude", 39.7), -105.2, **a)),
+            ("spa_python", lambda **a: pvlib.spa_python(
+                times, a.pop("latitude", 39.7), -105.2, **a)),
+            ("sun_rise_set_transit_spa", lambda **a: pvlib.sun_rise_set_transit_spa(
+                times, a.pop("latitude", 39.7), -105.2, **a)),
+        ]
+        cases = [
+            ("a bool", dict(latitude=True), TypeError,
+             "latitude must be a number or a 1-D array of numbers, not bool"),
+            ("a text", dict(latitude="39.7"), TypeError,
+             "latitude must be a number or a 1-D array of numbers, not str"),
+            ("texts", dict(latitude=["39.7", "39.8"]), TypeError,
+             "latitude must be a number or a 1-D array of numbers, not list of <U4"),
+            ("None", dict(latitude=None), TypeError,
+             "latitude must be a real number, not NoneType"),
+            ("a None among numbers", dict(latitude=[39.7, None]), TypeError,
+             "latitude[1] must be a real number, not NoneType"),
+            ("two dimensions", dict(latitude=numpy.full((2, 1), 39.7)), ValueError,
+             "latitude must be a number or a 1-D array, not an array of shape (2, 1)"),
+            ("an unknown how", dict(how="fortran"), ValueError,
+             "how must be 'numpy' or 'numba', not 'fortran'"),
+            ("delta_t as a text", dict(delta_t="67"), TypeError, "delta_t must be a number"),
+        ]
+        for function, call in calls:
+            for label, arguments, error, message in cases:
+                with self.subTest(function=function, case=label):
+                    with self.assertRaises(error) as raised:
+                        call(**arguments)
+                    self.assertTrue(str(raised.exception).startswith(message),
+                                    raised.exception)
+        for label, arguments, error, message in cases[-2:]:
+            with self.subTest(function="nrel_earthsun_distance", case=label):
+                with self.assertRaises(error) as raised:
+                    pvlib.nrel_earthsun_distance(times, **arguments)
+                self.assertTrue(str(raised.exception).startswith(message), raised.exception)
+
+    def test_refused_before_pvlib_formulas_convert(self):
+        """get_solarposition's barometric formulas would read a text as a number."""
+        for given in (dict(altitude="1830"), dict(pressure="82000"), dict(temperature=None),
+                      dict(altitude=True)):
+            with self.subTest(**given):
+                with self.assertRaises(TypeError) as raised:
+                    pvlib.get_solarposition(HOURS, *GOLDEN, **given)
+                self.assertTrue(str(raised.exception).startswith(next(iter(given))),
+                                raised.exception)
+
+    def test_numthreads_zero_is_ignored(self):
+        for function in (pvlib.spa_python, pvlib.sun_rise_set_transit_spa):
+            with self.subTest(function.__name__):
+                times = HOURS.tz_localize("UTC")
+                self.assertTrue(function(times, *GOLDEN, numthreads=0).equals(
+                    function(times, *GOLDEN, numthreads=1)))
 
 
 class Module(unittest.TestCase):
