@@ -1,6 +1,7 @@
 """python -m qorv: the sun's events in local days, or its position over a span of time, as CSV
 on standard output with a header row, computed and written a chunk of rows at a time. Bad
-input is one line on standard error, naming the option, and exit status 2."""
+input is one line on standard error, naming the option, and exit status 2, before the header;
+an output that cannot be written is one line naming it, and exit status 1."""
 import argparse
 import array
 import csv
@@ -10,7 +11,7 @@ import os
 import re
 import sys
 import zoneinfo
-from typing import Any, Callable, NoReturn, Optional, Sequence, Union
+from typing import Any, Callable, Iterator, List, NoReturn, Optional, Sequence, Union
 
 import qorv
 
@@ -51,6 +52,22 @@ class UsageError(Exception):
     """Bad input on the command line: one line and exit status 2."""
 
 
+class OutputError(Exception):
+    """Standard output cannot be written: one line and exit status 1."""
+
+
+class UnwritableTime(ValueError):
+    """A row's instant outside the years 1 to 9999 in the zone it is written in."""
+
+
+# The ISO 8601 date-times --start and --end take, read the same way by every interpreter
+# (datetime.fromisoformat reads other forms in 3.11 than in 3.10): the date, T or a space,
+# hours and minutes, seconds with any digits of fraction, and Z or an offset of hours.
+ISO_INSTANT = re.compile(
+    r"(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?"
+    r"(?:([Zz])|([+-])(\d{2})(?::?(\d{2}))?)?")
+
+
 class Parser(argparse.ArgumentParser):
     def error(self, message: str) -> NoReturn:
         raise UsageError(f"{self.prog}: {message}")
@@ -63,7 +80,7 @@ class Span:
     def __init__(self, first: str, later: str) -> None:
         self.first, self.later = first, later
 
-    def refusal(self, error: ValueError, offset: int = 0) -> UsageError:
+    def qorv_refusal(self, error: ValueError, offset: int) -> UsageError:
         """qorv's message about row offset + i or a site option, naming the option."""
         found = re.fullmatch(r"(delta_t estimated for )?(\w+)(?:\[(\d+)\])?: (.*)", str(error),
                              re.DOTALL)
@@ -78,22 +95,33 @@ class Span:
             message += " (delta_t estimated from the date; give --delta-t)"
         return UsageError(f"{option}: {message}")
 
-    def check_ends(self, compute: Callable[[Sequence[Any]], Any], first: Any, last: Any) -> None:
-        """compute([first, last]) for the first and the last row, before any row is written:
-        where those two pass, so do the rows between them."""
-        try:
-            compute([first, last])
-        except ValueError as error:
-            raise self.refusal(error) from None
+    def refusal(self, error: ValueError, offset: int = 0) -> UsageError:
+        """qorv's message about row offset + i or a site option, or a row's time that cannot
+        be written, naming the option."""
+        if isinstance(error, UnwritableTime):
+            option = self.first if offset == 0 else self.later
+            return UsageError(f"{option}: {error}")
+        return self.qorv_refusal(error, offset)
+
+    def check_ends(self, rows: Callable[[int, int], Any], total: int) -> None:
+        """rows(begin, end) for the first and the last row, computed and written as text,
+        before any row is written: where those two pass, so do the rows between them."""
+        for begin in sorted({0, total - 1}):
+            try:
+                list(rows(begin, begin + 1))
+            except ValueError as error:
+                raise self.refusal(error, begin) from None
 
 
 class Progress:
     """Rows written so far, as a line on standard error that rewrites itself, only where
-    standard error is a terminal."""
+    standard error is a terminal and standard output is not (the rows would share its
+    lines)."""
 
     def __init__(self, total: int) -> None:
         self.total = total
-        self.shown = sys.stderr.isatty()
+        self.shown = sys.stderr.isatty() and not (sys.stdout is not None
+                                                  and sys.stdout.isatty())
 
     def update(self, done: int) -> None:
         if self.shown:
@@ -107,15 +135,15 @@ class Progress:
             sys.stderr.flush()
 
 
-def chunks(total: int, span: Span, progress: Progress,
-           write: Callable[[int, int], None]) -> None:
-    """write(begin, end) for consecutive chunks of the rows [0, total); qorv's refusals name
-    their option."""
+def chunks(total: int, span: Span, out: Any, rows: Callable[[int, int], Any]) -> None:
+    """The rows [0, total), rows(begin, end) a chunk at a time (computed, then made text as
+    they are written), written to out; qorv's refusals name their option."""
+    progress = Progress(total)
     try:
         for begin in range(0, total, CHUNK):
             end = min(begin + CHUNK, total)
             try:
-                write(begin, end)
+                out.writerows(rows(begin, end))
             except ValueError as error:
                 raise span.refusal(error, begin) from None
             progress.update(end)
@@ -148,36 +176,64 @@ def tzinfo_of(zone: Zone) -> datetime.tzinfo:
 
 def date_of(text: str) -> datetime.date:
     try:
+        if not re.fullmatch(r"\d{4}-\d{2}-\d{2}", text):
+            raise ValueError(text)
         return datetime.date.fromisoformat(text)
     except ValueError:
         raise UsageError(f"--start: not a date of the form YYYY-MM-DD: {text!r}") from None
 
 
-def instant_of(text: str, option: str) -> datetime.datetime:
-    """An ISO 8601 date-time with its offset (Z for UTC)."""
+def instant_of(text: str, option: str) -> float:
+    """Seconds since 1970-01-01 UTC of an ISO 8601 date-time with its offset (Z for UTC),
+    its fraction of a second to every digit given."""
+    found = ISO_INSTANT.fullmatch(text)
     try:
-        when = datetime.datetime.fromisoformat(re.sub(r"[Zz]$", "+00:00", text))
+        if found is None:
+            raise ValueError(text)
+        year, month, day, hour, minute, second, fraction, utc, sign, hours, minutes = \
+            found.groups()
+        if utc is None and sign is None:
+            raise UsageError(f"{option}: {text!r} has no offset: add one, e.g. Z for UTC or "
+                             "-07:00")
+        offset = datetime.timedelta(hours=int(hours or 0), minutes=int(minutes or 0))
+        zone = datetime.timezone(-offset if sign == "-" else offset)
+        when = datetime.datetime(int(year), int(month), int(day), int(hour), int(minute),
+                                 int(second or 0), tzinfo=zone)
+        return when.timestamp() + (int(fraction) / 10**len(fraction) if fraction else 0.0)
     except ValueError:
-        raise UsageError(f"{option}: not an ISO 8601 date-time: {text!r}") from None
-    if when.utcoffset() is None:
-        raise UsageError(f"{option}: {text!r} has no offset: add one, e.g. Z for UTC or -07:00")
-    return when
+        raise UsageError(f"{option}: not an ISO 8601 date-time such as 2024-06-21T00:00Z: "
+                         f"{text!r}") from None
+
+
+# The shortest step: the times are written to the microsecond.
+SHORTEST_STEP = 1e-6
 
 
 def step_of(text: str) -> float:
     """Seconds of a step such as 30s, 10min, 1h or 1d (a plain number is seconds)."""
     found = re.fullmatch(r"\s*(\d+(?:\.\d*)?|\.\d+)\s*(s|min|h|d)?\s*", text)
     seconds = float(found.group(1)) * STEP_UNITS[found.group(2) or "s"] if found else 0.0
-    if not seconds > 0.0:
-        raise UsageError(f"--step: not a positive step such as 30s, 10min, 1h or 1d: {text!r}")
+    if not SHORTEST_STEP <= seconds < math.inf:
+        raise UsageError(f"--step: not a step of a microsecond or more such as 30s, 10min, 1h "
+                         f"or 1d: {text!r}")
     return seconds
+
+
+def iso_time(seconds: float, zone: datetime.tzinfo) -> str:
+    """The instant as local ISO 8601 with its offset."""
+    try:
+        return datetime.datetime.fromtimestamp(seconds, zone).isoformat()
+    except (ValueError, OverflowError, OSError):
+        raise UnwritableTime(f"its row's time ({seconds} s from 1970-01-01 UTC) is outside "
+                             "the years 1 to 9999, in UTC or in the zone it is written in "
+                             "(--timezone)") from None
 
 
 def local_time(seconds: float, zone: datetime.tzinfo) -> str:
     """The instant as local ISO 8601 with its offset, to the second below; empty for NaN."""
     if math.isnan(seconds):
         return ""
-    return datetime.datetime.fromtimestamp(math.floor(seconds), zone).isoformat()
+    return iso_time(math.floor(seconds), zone)
 
 
 def site_options(parser: argparse.ArgumentParser) -> None:
@@ -196,8 +252,8 @@ def site_options(parser: argparse.ArgumentParser) -> None:
 
 
 def events(args: argparse.Namespace, out: Any) -> None:
-    if args.days < 0:
-        raise UsageError("--days: not a count of days: " + str(args.days))
+    if args.days < 1:
+        raise UsageError(f"--days: not a count of one or more days: {args.days}")
     zone = zone_of(args.timezone)
     start = date_of(args.start)
     if args.days > (datetime.date.max - start).days + 1:
@@ -212,25 +268,24 @@ def events(args: argparse.Namespace, out: Any) -> None:
                                pressure=args.pressure, temperature=args.temperature,
                                delta_t=args.delta_t)
 
-    def write(begin: int, end: int) -> None:
+    def rows(begin: int, end: int) -> Iterator[List[Any]]:
         dates = [start + datetime.timedelta(days=day) for day in range(begin, end)]
         found = sun_events(dates)
-        out.writerows([day.isoformat()]
-                      + [local_time(getattr(found, name)[i], local) for name in EVENT_COLUMNS]
-                      + ["" if math.isnan(found.noon_elevation[i])
-                         else f"{found.noon_elevation[i]:.4f}",
-                         f"{found.day_length[i]:.1f}", found.polar[i]]
-                      for i, day in enumerate(dates))
+        return ([day.isoformat()]
+                + [local_time(getattr(found, name)[i], local) for name in EVENT_COLUMNS]
+                + ["" if math.isnan(found.noon_elevation[i])
+                   else f"{found.noon_elevation[i]:.4f}",
+                   f"{found.day_length[i]:.1f}", found.polar[i]]
+                for i, day in enumerate(dates))
 
-    if args.days:
-        span.check_ends(sun_events, start, start + datetime.timedelta(days=args.days - 1))
+    span.check_ends(rows, args.days)
     out.writerow(["date"] + EVENT_COLUMNS + ["noon_elevation", "day_length", "polar"])
-    chunks(args.days, span, Progress(args.days), write)
+    chunks(args.days, span, out, rows)
 
 
 def position(args: argparse.Namespace, out: Any) -> None:
-    start = instant_of(args.start, "--start").timestamp()
-    end = instant_of(args.end, "--end").timestamp()
+    start = instant_of(args.start, "--start")
+    end = instant_of(args.end, "--end")
     step = step_of(args.step)
     local = tzinfo_of(zone_of(args.timezone))
     if not end > start:
@@ -247,16 +302,16 @@ def position(args: argparse.Namespace, out: Any) -> None:
                                  temperature=args.temperature, delta_t=args.delta_t,
                                  columns=("zenith", "azimuth"))
 
-    def write(begin: int, end: int) -> None:
+    def rows(begin: int, end: int) -> Iterator[List[str]]:
         times = array.array("d", (start + step * k for k in range(begin, end)))
         sun = sun_position(times)
-        out.writerows([datetime.datetime.fromtimestamp(seconds, local).isoformat(),
-                       f"{zenith:.6f}", f"{azimuth:.6f}", f"{90.0 - zenith:.6f}"]
-                      for seconds, zenith, azimuth in zip(times, sun.zenith, sun.azimuth))
+        return ([iso_time(seconds, local), f"{zenith:.6f}", f"{azimuth:.6f}",
+                 f"{90.0 - zenith:.6f}"]
+                for seconds, zenith, azimuth in zip(times, sun.zenith, sun.azimuth))
 
-    span.check_ends(sun_position, start, start + step * (count - 1))
+    span.check_ends(rows, count)
     out.writerow(["time", "zenith", "azimuth", "elevation"])
-    chunks(count, span, Progress(count), write)
+    chunks(count, span, out, rows)
 
 
 def parser() -> Parser:
@@ -292,16 +347,80 @@ def parser() -> Parser:
     return top
 
 
+def with_values_joined(arguments: Sequence[str], options: Sequence[str]) -> List[str]:
+    """The arguments with each of these options joined to a value that begins with '-'
+    (--step -1h as --step=-1h), which argparse would take for an option of its own."""
+    joined: List[str] = []
+    for argument in arguments:
+        if (joined and joined[-1] in options and argument.startswith("-")
+                and argument not in options):
+            joined[-1] += "=" + argument
+        else:
+            joined.append(argument)
+    return joined
+
+
+# The options that take a value.
+VALUE_OPTIONS = ("--latitude", "--longitude", "--elevation", "--pressure", "--temperature",
+                 "--delta-t", "--timezone", "--start", "--end", "--step", "--days", "--horizon")
+
+
+class Output:
+    """The CSV writer of standard output; a write that fails is an OutputError naming it."""
+
+    def __init__(self) -> None:
+        self.writer: Any = None
+
+    def writerow(self, row: Sequence[Any]) -> None:
+        self.writerows([row])
+
+    def writerows(self, rows: Any) -> None:
+        if sys.stdout is None:
+            raise OutputError("standard output: it is closed")
+        try:
+            if self.writer is None:
+                self.writer = csv.writer(sys.stdout, lineterminator="\n")
+            self.writer.writerows(rows)
+        except BrokenPipeError:
+            raise
+        except OSError as error:
+            raise OutputError(f"standard output: {error.strerror or error}") from None
+
+    def flush(self) -> None:
+        if sys.stdout is None:
+            return
+        try:
+            sys.stdout.flush()
+        except BrokenPipeError:
+            raise
+        except OSError as error:
+            raise OutputError(f"standard output: {error.strerror or error}") from None
+
+
+def quiet_stdout() -> None:
+    """Standard output onto /dev/null, so that the interpreter's own flush at exit finds
+    nothing to complain of."""
+    os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
     """Runs the command line; returns the exit status."""
     try:
-        args = parser().parse_args(argv)
+        args = parser().parse_args(with_values_joined(
+            sys.argv[1:] if argv is None else argv, VALUE_OPTIONS))
         run: Callable[[argparse.Namespace, Any], None] = args.run
-        run(args, csv.writer(sys.stdout, lineterminator="\n"))
+        out = Output()
+        run(args, out)
+        out.flush()
     except (UsageError, ValueError, TypeError) as error:  # ours, or a value qorv refuses
         print(f"error: {error}", file=sys.stderr)
         return 2
+    except OutputError as error:
+        print(f"error: {error}", file=sys.stderr)
+        if sys.stdout is not None:
+            quiet_stdout()
+        return 1
     except BrokenPipeError:  # the reader stopped early (| head): nothing more to say
-        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        quiet_stdout()
         return 0
     return 0

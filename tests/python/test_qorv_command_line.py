@@ -94,6 +94,22 @@ class Position(unittest.TestCase):
                 self.assertEqual([row["time"] for row in table(done)],
                                  [f"2024-06-21T{time}+00:00" for time in want])
 
+    def test_instants_read_alike_by_every_interpreter(self):
+        """One grammar of ISO 8601 for --start and --end, not the interpreter's own
+        fromisoformat (3.10 refuses fractions that 3.11 reads): each start's first row."""
+        for start, first in [
+                ("2024-01-01T00:00:00.5Z", "2024-01-01T00:00:00.500000+00:00"),
+                ("2024-01-01 00:00:00,25+00:00", "2024-01-01T00:00:00.250000+00:00"),
+                ("2024-01-01T01:00:00.123456789+01:00", "2024-01-01T00:00:00.123457+00:00"),
+                ("2024-01-01T00:00z", "2024-01-01T00:00:00+00:00"),
+                ("2024-01-01T07:30+0730", "2024-01-01T00:00:00+00:00"),
+                ("2023-12-31T19:00:00.000001-05", "2024-01-01T00:00:00.000001+00:00")]:
+            with self.subTest(start):
+                done = run("position", *DENVER, "--start", start,
+                           "--end", "2024-01-01T00:00:01Z", "--step", "1h")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual([row["time"] for row in table(done)], [first])
+
     def test_times_written_in_the_zone_asked_for(self):
         done = run("position", *DENVER, "--start", "2024-06-21T06:00-06:00",
                    "--end", "2024-06-21T08:00-06:00", "--step", "1h",
@@ -169,12 +185,43 @@ class Streaming(unittest.TestCase):
             finally:
                 os.close(primary)
             out.seek(0)
-            self.assertEqual(len(out.read().splitlines()), 70001)
+            rows = out.read().decode().splitlines()
+        # Each instant once, in order, over more than one chunk.
+        start = datetime.datetime(2024, 6, 21, tzinfo=datetime.timezone.utc)
+        self.assertEqual([row.split(",")[0] for row in rows[1:]],
+                         [(start + datetime.timedelta(seconds=k)).isoformat()
+                          for k in range(70000)])
         self.assertIn(b"\rpython -m qorv: 65536 of 70000 rows (93%)", shown)
         self.assertIn(b"\rpython -m qorv: 70000 of 70000 rows (100%)", shown)
         self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])
         piped = run(*arguments, "2024-06-21T19:26:40Z")
         self.assertEqual((piped.returncode, piped.stderr), (0, ""))
+
+    def test_no_progress_among_rows_on_one_terminal(self):
+        """Standard output and standard error on the same terminal: rows and nothing else."""
+        primary, secondary = pty.openpty()
+        try:
+            with subprocess.Popen([sys.executable, "-m", "qorv", "position", *DENVER,
+                                   "--start", "2024-06-21T00:00Z", "--end",
+                                   "2024-06-21T19:26:40Z", "--step", "1s"],
+                                  stdout=secondary, stderr=secondary) as child:
+                os.close(secondary)
+                shown = b""
+                while True:
+                    try:
+                        read = os.read(primary, 1 << 16)
+                    except OSError:  # the terminal closed with the child
+                        break
+                    if not read:
+                        break
+                    shown += read
+                self.assertEqual(child.wait(timeout=120), 0)
+        finally:
+            os.close(primary)
+        lines = shown.decode().splitlines()
+        self.assertEqual(len(lines), 70001)
+        self.assertNotIn("python -m qorv:", shown.decode())
+        self.assertTrue(all(line.startswith("2024-06-21T") for line in lines[1:]))
 
 
 class PastedCommands(unittest.TestCase):
@@ -253,9 +300,34 @@ class Usage(unittest.TestCase):
             ("an instant without offset", ["position", *DENVER, "--start", "2024-06-21T00:00",
                                            "--end", "2024-06-22T00:00Z"],
              "error: --start: '2024-06-21T00:00' has no offset"),
-            ("a step of nothing", ["position", *DENVER, "--start", "2024-06-21T00:00Z",
-                                   "--end", "2024-06-22T00:00Z", "--step", "0min"],
-             "error: --step: not a positive step"),
+            ("a step of nothing", [*SPAN, "--step", "0min"],
+             "error: --step: not a step of a microsecond or more"),
+            ("a denormal step", [*SPAN, "--step", "0." + "0" * 320 + "1"],
+             "error: --step: not a step of a microsecond or more"),
+            ("a step of more digits than a float holds", [*SPAN, "--step", "9" * 400],
+             "error: --step: not a step of a microsecond or more"),
+            ("a negative step", [*SPAN, "--step", "-1h"],
+             "error: --step: not a step of a microsecond or more such as 30s, 10min, 1h or "
+             "1d: '-1h'"),
+            ("no days", [*DAYS_FROM, "2024-01-01", "--days", "0"],
+             "error: --days: not a count of one or more days: 0"),
+            ("a start that is year 0 in UTC", [*SPAN, "--start", "0001-01-01T00:00+14:00",
+                                               "--end", "0001-01-02T00:00+14:00",
+                                               "--delta-t", "0"],
+             "error: --start: its row's time (-62135647200.0 s from 1970-01-01 UTC) is outside "
+             "the years 1 to 9999"),
+            ("a start that is year 0 in the zone written", [
+                *SPAN, "--start", "0001-01-01T05:00Z", "--end", "0001-01-02T00:00Z",
+                "--delta-t", "0", "--timezone", "-14"],
+             "error: --start: its row's time"),
+            ("events of year 0 in UTC", [*DAYS_FROM, "0001-01-01", "--timezone", "14",
+                                         "--delta-t", "0"],
+             "error: --start: its row's time"),
+            ("a date-time of another form", [*SPAN, "--start", "20240621T0000Z"],
+             "error: --start: not an ISO 8601 date-time such as 2024-06-21T00:00Z: "
+             "'20240621T0000Z'"),
+            ("a date of another form", [*DAYS_FROM, "2024-W01-1"],
+             "error: --start: not a date of the form YYYY-MM-DD: '2024-W01-1'"),
             ("a number that is none", ["events", "--latitude", "north", "--longitude", "0",
                                        "--start", "2024-01-01"],
              "error: python -m qorv events: argument --latitude: invalid float value"),
@@ -267,6 +339,27 @@ class Usage(unittest.TestCase):
                 self.assertEqual(done.stdout, "")
                 self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
                 self.assertTrue(done.stderr.startswith(message), done.stderr)
+
+
+class WriteErrors(unittest.TestCase):
+    def test_an_output_that_cannot_be_written_is_one_line_and_status_1(self):
+        """The output named, no traceback: a full device (a row or many chunks), a closed
+        standard output."""
+        day = [*SPAN, "--step", "1h"]
+        week = [*SPAN, "--end", "2024-06-28T00:00Z", "--step", "1s"]
+        cases = [
+            ("a full device, one buffer", day, ">/dev/full",
+             "error: standard output: No space left on device\n"),
+            ("a full device, many chunks", week, ">/dev/full",
+             "error: standard output: No space left on device\n"),
+            ("closed", day, ">&-", "error: standard output: it is closed\n"),
+        ]
+        for label, arguments, redirection, message in cases:
+            with self.subTest(label):
+                done = subprocess.run(
+                    ["sh", "-c", f'exec "$@" {redirection}', "sh", sys.executable, "-m", "qorv",
+                     *arguments], capture_output=True, text=True, timeout=300)
+                self.assertEqual((done.returncode, done.stderr), (1, message))
 
 
 if __name__ == "__main__":
