@@ -11,15 +11,11 @@ Needs dask and distributed with pandas and numpy (Debian's python3-dask, python3
 import argparse
 import sys
 
+# dask and distributed take seconds to import: the arguments are read first (main), so that a
+# bad flag or --help answers at once.
 import numpy
 import pandas
 
-try:
-    import dask.array
-    import dask.dataframe
-    import distributed
-except ImportError as error:
-    sys.exit(f"error: this example needs dask and distributed ({error})")
 try:
     import qorv
 except ImportError as error:
@@ -48,7 +44,7 @@ def positive(text):
 
 
 def parse_arguments(argv):
-    parser = Parser(description=__doc__.splitlines()[0])
+    parser = Parser(description=" ".join(__doc__.split("\n\n")[0].split()))
     parser.add_argument("--sites", type=positive, default=20,
                         help="sites (default: %(default)s)")
     parser.add_argument("--days", type=positive, default=30,
@@ -87,6 +83,12 @@ def zenith_rows(times, latitude, longitude):
 
 def main(argv=None):
     args = parse_arguments(argv)
+    try:
+        import dask.array
+        import dask.dataframe
+        import distributed
+    except ImportError as error:
+        sys.exit(f"error: this example needs dask and distributed ({error})")
     frame = points(args.sites, args.days)
     with distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1,
                                   processes=True, dashboard_address=None) as cluster, \

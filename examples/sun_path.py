@@ -230,7 +230,7 @@ def main(argv=None):
     for name, draw in (("sun-path.png", draw_sun_path), ("day-length.png", draw_day_length)):
         path = os.path.join(args.output, name)
         draw(args, path)
-        print(path)
+        print(f"wrote {os.path.abspath(path)}")
 
 
 if __name__ == "__main__":

@@ -36,5 +36,34 @@ class Refusals(unittest.TestCase):
                                               f"or more: {value!r}\n")
 
 
+class Arguments(unittest.TestCase):
+    def test_read_before_dask_is_imported(self):
+        """A bad flag and --help answer without dask (here made unimportable), and --help
+        gives the whole first paragraph of the description."""
+        run = ("import runpy, sys\n"
+               "sys.modules['dask'] = sys.modules['distributed'] = None\n"
+               "sys.argv = [sys.argv[0], *sys.argv[1:]]\n"
+               f"runpy.run_path({EXAMPLE!r}, run_name='__main__')\n")
+        cases = [
+            (["--workers", "0"], 2, "", "error: argument --workers: not a count of one or "
+                                        "more: '0'\n"),
+            (["--sites", "2", "--days", "1"], 1, "", "error: this example needs dask and "
+                                                      "distributed"),
+        ]
+        for flags, status, stdout, stderr in cases:
+            with self.subTest(flags):
+                done = subprocess.run([sys.executable, "-c", run, *flags], capture_output=True,
+                                      text=True, timeout=60)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertEqual(done.stdout, stdout)
+                self.assertTrue(done.stderr.startswith(stderr), done.stderr)
+        done = subprocess.run([sys.executable, "-c", run, "--help"], capture_output=True,
+                              text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("one thread each, stands for the workers of a real one. A Dask DataFrame",
+                      " ".join(done.stdout.split()))
+        self.assertIn("the same bits as one call.", " ".join(done.stdout.split()))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,6 @@
 """examples/sun_path.py in a child interpreter: for sites with ordinary, polar and southern
-skies it writes its two pictures as real PNGs of the figure's size, and it refuses a bad flag
-with one line."""
+skies it writes its two pictures as real PNGs of the figure's size and says where, and it
+refuses a bad flag with one line."""
 import os
 import struct
 import subprocess
@@ -45,7 +45,7 @@ class Pictures(unittest.TestCase):
                 done = run(*flags, "--output", output)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 paths = [os.path.join(output, name) for name in PICTURES]
-                self.assertEqual(done.stdout.splitlines(), paths)
+                self.assertEqual(done.stdout.splitlines(), [f"wrote {path}" for path in paths])
                 for path in paths:
                     self.assertEqual(png_size(path), (WIDTH, HEIGHT), path)
                     self.assertLess(os.path.getsize(path), LARGEST_BYTES, path)
