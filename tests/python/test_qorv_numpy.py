@@ -21,7 +21,7 @@ import qorv
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.environ["QORV_TEST_DATA_DIR"]))
 # Sketches for engines that cannot be installed here: shown, not run.
-NOT_INSTALLABLE = ("pyspark",)
+NOT_INSTALLABLE = ("pyspark", "pvlib")
 
 
 def bits(column):
