@@ -4,7 +4,7 @@ event instants as Timestamps in the call's zone; and to_xarray() of a grid. pand
 are imported only when asked for."""
 import datetime
 import sys
-from typing import Any, ClassVar, Dict, Tuple, cast
+from typing import Any, ClassVar, Dict, List, Tuple, cast
 
 _NANOSECONDS = 10**9
 _DAY_NANOSECONDS = 86400 * _NANOSECONDS
@@ -71,17 +71,25 @@ def _stamps_in_site_zones(nanoseconds: Any, zones: Tuple[Any, ...], shape: Tuple
     Timestamps in each site's zone: a tz-aware column where the sites share one zone, else
     (as pandas holds Timestamps of several zones) an object column of Timestamps."""
     dates, sites = shape
-    site_zones = [_zone_of(zone, numpy) for zone in zones]
-    if len(site_zones) == 1:
-        site_zones *= sites
-    groups: Dict[Any, Any] = {}
-    for site, zone in enumerate(site_zones):
-        groups.setdefault(zone, []).append(site)
+    if len(zones) == 1:
+        zones *= sites
+    # The sites of each zone; zones that are equal are one (not every tzinfo hashes).
+    groups: List[Tuple[Any, List[int]]] = []
+    group_of: Dict[Any, int] = {}
+    for site, given in enumerate(zones):
+        key = id(given) if isinstance(given, datetime.tzinfo) else given
+        if key not in group_of:
+            zone = _zone_of(given, numpy)
+            group_of[key] = next((g for g, (other, _) in enumerate(groups) if other == zone),
+                                 len(groups))
+            if group_of[key] == len(groups):
+                groups.append((zone, []))
+        groups[group_of[key]][1].append(site)
     if len(groups) <= 1:
-        zone = site_zones[0] if site_zones else datetime.timezone.utc
+        zone = groups[0][0] if groups else datetime.timezone.utc
         return pandas.to_datetime(nanoseconds, utc=True).tz_convert(zone)
     stamps = numpy.empty(dates * sites, dtype=object)
-    for zone, members in groups.items():
+    for zone, members in groups:
         at = (numpy.arange(dates)[:, None] * sites + numpy.asarray(members)[None, :]).reshape(-1)
         stamps[at] = pandas.to_datetime(nanoseconds[at], utc=True).tz_convert(zone).astype(object)
     return stamps
