@@ -51,9 +51,17 @@ double hours_of(py::handle zone, std::size_t site) {
     return offset;
 }
 
+// A name, a tzinfo, or what has no length (a number, a numpy scalar or 0-d array).
 bool is_single_zone(py::handle zone) {
-    return PyUnicode_Check(zone.ptr()) || PyTZInfo_Check(zone.ptr()) ||
-           !PySequence_Check(zone.ptr());
+    if (PyUnicode_Check(zone.ptr()) || PyTZInfo_Check(zone.ptr()) ||
+        !PySequence_Check(zone.ptr())) {
+        return true;
+    }
+    if (PySequence_Size(zone.ptr()) < 0) {
+        PyErr_Clear();
+        return true;
+    }
+    return false;
 }
 
 } // namespace

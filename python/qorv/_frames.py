@@ -98,8 +98,11 @@ def _stamps_in_site_zones(nanoseconds: Any, zones: Tuple[Any, ...], shape: Tuple
 def kept_site_zones(timezone: Any) -> Any:
     """A grid's timezone argument as to_pandas() keeps it: one zone as kept() keeps it, or a
     tuple of the sites' zones (names, tzinfos and hours as floats)."""
-    if isinstance(timezone, (int, float, str, datetime.tzinfo)) or not hasattr(timezone,
-                                                                              "__len__"):
+    if isinstance(timezone, (str, datetime.tzinfo)):
+        return timezone
+    try:
+        len(timezone)
+    except TypeError:  # a number, a numpy scalar or 0-d array
         return kept(timezone)
     return tuple(zone if isinstance(zone, (str, datetime.tzinfo)) else float(zone)
                  for zone in timezone)

@@ -527,8 +527,9 @@ class ToPandas(unittest.TestCase):
         one_zone = qorv.sun_events_grid(days, latitude, longitude,
                                         timezone=["Europe/Berlin"] * 4).to_pandas()
         self.assertEqual(str(one_zone["sunset"].dt.tz), "Europe/Berlin")
-        hours = qorv.sun_events_grid(days, latitude, longitude, timezone=-7.0).to_pandas()
-        self.assertEqual(str(hours["solar_noon"].dt.tz), "UTC-07:00")
+        for hours in (-7.0, numpy.float64(-7.0), numpy.array(-7.0), numpy.array([-7.0] * 4)):
+            frame = qorv.sun_events_grid(days, latitude, longitude, timezone=hours).to_pandas()
+            self.assertEqual(str(frame["solar_noon"].dt.tz), "UTC-07:00", repr(hours))
 
     def test_rise_transit_set_instants_and_hours(self):
         got = qorv.sun_rise_transit_set(["2003-10-17", "2003-12-21"], [39.742476, 89.0],
