@@ -69,7 +69,7 @@ def main():
         grid = best[f"sun_events_grid, {kind}, threads=1"][0]
         alone = best[f"sun_events one site a call, {kind}, threads=1"][0]
         speed_up = grid / best[f"sun_events_grid, {kind}, threads=2"][0]
-        print(f"{f'grid / one site a call, {kind}, one thread':48s} {grid / alone:8.2f}x  "
+        print(f"{f'grid / one site a call, {kind}, one thread':48s} {grid / alone:8.3f}x  "
               f"target <= {TARGET_GRID_OVER_ALONE}x: "
               f"{'met' if grid / alone <= TARGET_GRID_OVER_ALONE else 'not met'}")
         print(f"{f'grid two-thread speed-up, {kind}':48s} {speed_up:8.2f}x  target >= "
