@@ -24,9 +24,10 @@ constexpr int delta_ut1_code = 17;
 std::string point_error_message(const point_error &error, const argument_names &names) {
     const bool known = error.code >= 1 && error.code <= static_cast<int>(std::size(arguments));
     const char *argument = known ? arguments[error.code - 1] : nullptr;
-    // In a grid the time, delta_t and delta_ut1 belong to the instants.
-    const bool of_instant =
-        argument == nullptr || error.code == delta_t_code || error.code == delta_ut1_code;
+    // In a grid the time, delta_t and delta_ut1 belong to the instants, the horizon to the
+    // sites.
+    const bool of_instant = (argument == nullptr && error.code != invalid_horizon) ||
+                            error.code == delta_t_code || error.code == delta_ut1_code;
     std::size_t at = error.index;
     if (names.grid_sites != 0) {
         at = of_instant ? error.index / names.grid_sites : error.index % names.grid_sites;

@@ -46,15 +46,24 @@ constexpr double model_margin = 0.02;
 // The bracket around the model's transit in which SPA's is sought, seconds (7.5 degrees).
 constexpr double transit_bracket = 1800.0;
 
-// SPA at the instants of day i, as sun_positions evaluates them: the record of the instant's
-// UTC fields at timezone 0 with the point's site inputs.
+// One local day to search: the point's index in the outputs, its day, and the elements of
+// the inputs that are its own: `date` of delta_ut1 and delta_t, `site` of the others and of
+// the horizon. In a series of days all three indices are the point's.
+struct day_point {
+    std::size_t index, date, site;
+    double start, end; // the local day
+};
+
+// SPA at the instants of a day, as sun_positions evaluates them: the record of the instant's
+// UTC fields at timezone 0 with the point's time and site inputs.
 class day_sun {
   public:
-    day_sun(const site_inputs &site, std::size_t i) : site_(site), i_(i) {}
+    day_sun(const site_inputs &site, const day_point &point) : site_(site), point_(point) {}
 
     // False (and the code kept) when SPA refuses the record.
     bool at(double t, spa_data &spa) {
-        fill_record_inputs(site_, i_, t, 0.0, spa);
+        fill_time_inputs(site_, point_.date, t, 0.0, spa);
+        fill_site_inputs(site_, point_.site, spa);
         spa.function = SPA_ZA;
         code_ = spa_calculate(&spa);
         return code_ == 0;
@@ -63,7 +72,7 @@ class day_sun {
 
   private:
     const site_inputs &site_;
-    std::size_t i_;
+    const day_point &point_;
     int code_ = 0;
 };
 
@@ -79,8 +88,9 @@ struct stretches {
 // point.
 class day_search {
   public:
-    day_search(const sun_event_inputs &in, std::size_t i)
-        : in_(in), i_(i), sun_(in.site, i), start_(in.day_start[i]), end_(in.day_end[i]) {}
+    day_search(const site_inputs &site, const column &horizon, const day_point &point)
+        : site_(site), horizon_(horizon), point_(point), i_(point.index), sun_(site, point_),
+          start_(point.start), end_(point.end) {}
 
     // Writes day i's columns.
     bool run(const sun_event_outputs &out, first_point_error &error) {
@@ -109,8 +119,8 @@ class day_search {
         if (!sun_.at(end_, last)) {
             return refused(last, error);
         }
-        const day_model model(first, middle, last, start_ + half, half, in_.site.latitude[i_],
-                              in_.site.elevation[i_]);
+        const day_model model(first, middle, last, start_ + half, half,
+                              site_.latitude[point_.site], site_.elevation[point_.site]);
         stretches day{};
         return stretches_of(model, first, last, day, error) &&
                crossings(model, day, up_at_start, out, error) && transit(model, out, error);
@@ -130,9 +140,9 @@ class day_search {
         if (!sun_.at(start_, first)) {
             return refused(first, error);
         }
-        const double horizon = in_.horizon.present()
-                                   ? in_.horizon[i_]
-                                   : sunrise_elevation(in_.site.atmos_refract[i_]);
+        const double horizon = horizon_.present()
+                                   ? horizon_[point_.site]
+                                   : sunrise_elevation(site_.atmos_refract[point_.site]);
         if (!(horizon >= -90.0 && horizon <= 90.0)) {
             error.offer({i_, invalid_horizon, first, horizon});
             return false;
@@ -301,13 +311,34 @@ class day_search {
         return ok;
     }
 
-    const sun_event_inputs &in_;
-    std::size_t i_;
+    const site_inputs &site_;
+    const column &horizon_;
+    const day_point point_;
+    std::size_t i_; // the point's index in the outputs
     day_sun sun_;
     const double start_, end_; // the local day
     spa_data record_{};
     double elevations_[event_thresholds] = {};
 };
+
+// Searches the days of the points [0, count), day_of(i) giving point i's day_point.
+template <class DayOf>
+series_outcome search_days(std::size_t count, const site_inputs &site, const column &horizon,
+                           const run_options &options, const sun_event_outputs &out,
+                           const DayOf &day_of) {
+    first_point_error error;
+    const bool completed =
+        run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned) {
+            for (std::size_t i = begin; i < end; ++i) {
+                day_search day(site, horizon, day_of(i));
+                if (!day.run(out, error)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    return {completed, error.take()};
+}
 
 } // namespace
 
@@ -320,18 +351,20 @@ run_options sun_event_run_options() {
 
 series_outcome sun_events(std::size_t count, const sun_event_inputs &in,
                           const sun_event_outputs &out, const run_options &options) {
-    first_point_error error;
-    const bool completed =
-        run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned) {
-            for (std::size_t i = begin; i < end; ++i) {
-                day_search day(in, i);
-                if (!day.run(out, error)) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    return {completed, error.take()};
+    return search_days(count, in.site, in.horizon, options, out, [&](std::size_t i) {
+        return day_point{i, i, i, in.day_start[i], in.day_end[i]};
+    });
+}
+
+series_outcome sun_events_grid(std::size_t dates, std::size_t sites,
+                               const sun_event_grid_inputs &in, const sun_event_outputs &out,
+                               const run_options &options) {
+    return search_days(dates * sites, in.site, in.horizon, options, out, [&](std::size_t i) {
+        const std::size_t date = i / sites;
+        const std::size_t site = i % sites;
+        const local_day_columns &days = in.zone_days[in.site_zone[site]];
+        return day_point{i, date, site, days.start[date], days.end[date]};
+    });
 }
 
 } // namespace qorv::series

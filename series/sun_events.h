@@ -56,4 +56,25 @@ run_options sun_event_run_options();
 series_outcome sun_events(std::size_t count, const sun_event_inputs &in,
                           const sun_event_outputs &out, const run_options &options);
 
+// One zone's local days, [start[d], end[d]) for date d, as sun_event_inputs has them.
+struct local_day_columns {
+    column start, end;
+};
+
+// The inputs of a grid of dates x sites: each site's local days are those of its zone, and of
+// the site inputs delta_ut1 and delta_t are indexed by date, the others (and horizon) by site.
+struct sun_event_grid_inputs {
+    const local_day_columns *zone_days; // one per zone
+    const std::size_t *site_zone;       // each site's zone: an index into zone_days
+    site_inputs site;
+    column horizon;
+};
+
+// sun_events at every date x site, point (d, s) at index d * sites + s of each output column,
+// with the bits sun_events gives that site's days alone; on an error the error's index is the
+// point's.
+series_outcome sun_events_grid(std::size_t dates, std::size_t sites,
+                               const sun_event_grid_inputs &in, const sun_event_outputs &out,
+                               const run_options &options);
+
 } // namespace qorv::series

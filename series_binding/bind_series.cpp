@@ -8,12 +8,14 @@
 #include "series_local_days.h"
 #include "series_output_columns.h"
 #include "series_run.h"
+#include "series_site_zones.h"
 
 #include "sun_events.h"
 #include "sun_position_grid.h"
 #include "sun_positions.h"
 #include "sun_rise_transit_set.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -410,6 +412,21 @@ py::tuple ut_day_events(py::handle dates, py::handle latitude, py::handle longit
     return index.with(columns);
 }
 
+// The columns of sun_events, in the order of its result.
+series::sun_event_outputs event_columns(output_columns &columns) {
+    series::sun_event_outputs out{};
+    for (auto &threshold : out.crossings) {
+        for (double *&column : threshold) {
+            column = columns.add_float64();
+        }
+    }
+    for (double **column : {&out.solar_noon, &out.noon_elevation, &out.day_length}) {
+        *column = columns.add_float64();
+    }
+    out.polar = columns.add_int8();
+    return out;
+}
+
 py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude,
                      py::handle timezone, py::handle elevation, py::handle pressure,
                      py::handle temperature, py::handle delta_ut1, py::handle delta_t,
@@ -434,20 +451,54 @@ py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude
     }
 
     output_columns columns_out(count);
-    series::sun_event_outputs out{};
-    for (auto &threshold : out.crossings) {
-        for (double *&column : threshold) {
-            column = columns_out.add_float64();
-        }
-    }
-    for (double **column : {&out.solar_noon, &out.noon_elevation, &out.day_length}) {
-        *column = columns_out.add_float64();
-    }
-    out.polar = columns_out.add_int8();
+    const series::sun_event_outputs out = event_columns(columns_out);
     run_series(
         count, threads, {"dates", site.delta_t_estimated},
         [&](const series::run_options &options) {
             return series::sun_events(count, in, out, options);
+        },
+        series::sun_event_run_options());
+    return index.with(columns_out);
+}
+
+// sun_events at every date x site, each site in its own zone or all in one.
+py::tuple sun_events_grid(py::handle dates, py::handle latitude, py::handle longitude,
+                          py::handle timezone, py::handle elevation, py::handle pressure,
+                          py::handle temperature, py::handle delta_ut1, py::handle delta_t,
+                          py::handle atmos_refract, py::handle horizon, py::handle threads) {
+    const series_column dates_column = series_column::dates(dates, "dates");
+    site_zones zones(timezone);
+    const site_arguments site(latitude, longitude, elevation, pressure, temperature, delta_ut1,
+                              delta_t, atmos_refract);
+    const bool given_horizon = !horizon.is_none();
+    const series_column horizon_column =
+        series_column::numbers(given_horizon ? horizon : py::float_(0.0), "horizon");
+    const std::size_t dates_count = point_count(site.of_instants(dates_column));
+    const std::vector<const series_column *> of_sites = site.of_sites({&horizon_column});
+    const std::size_t sites =
+        zones.sites(point_count(of_sites),
+                    std::all_of(of_sites.begin(), of_sites.end(),
+                                [](const series_column *column) { return column->is_single(); }));
+    if (sites != 0 && dates_count > static_cast<std::size_t>(PY_SSIZE_T_MAX) / sites) {
+        throw py::value_error("dates x sites is more points than a column can hold");
+    }
+    const std::size_t count = dates_count * sites;
+    const row_index index(dates_column);
+    zones.find_local_days(dates_column, dates_count, index.per_row());
+
+    series::sun_event_grid_inputs in;
+    in.zone_days = zones.zone_days();
+    in.site_zone = zones.site_zone(sites);
+    in.site = site.inputs();
+    if (given_horizon) {
+        in.horizon = horizon_column.column();
+    }
+    output_columns columns_out(dates_count, sites);
+    const series::sun_event_outputs out = event_columns(columns_out);
+    run_series(
+        count, threads, {"dates", site.delta_t_estimated, sites},
+        [&](const series::run_options &options) {
+            return series::sun_events_grid(dates_count, sites, in, out, options);
         },
         series::sun_event_run_options());
     return index.with(columns_out);
@@ -521,6 +572,10 @@ void bind_series(py::module_ &m) {
                       "noon_elevation, day_length and polar of each local day, the dates as "
                       "read (days since 1970-01-01) and the columns' shape; qorv.sun_events "
                       "gives them names and defaults.");
+    def_keywords_only(m, "sun_events_grid", &sun_events_grid, days_keywords("horizon"), "tuple",
+                      "The columns of sun_events at every date x site, each of shape (dates, "
+                      "sites), the dates as read (days since 1970-01-01) and the columns' "
+                      "shape; qorv.sun_events_grid gives them names and defaults.");
     def_keywords_only(m, "estimate_delta_t", &estimate_delta_t,
                       std::array<const char *, 1>{"times"}, "object",
                       "TT - UT1 in seconds at each instant, as qorv.estimate_delta_t");

@@ -1,6 +1,7 @@
 """The whole SPA over arrays: the sun's position (over points, or grids of instants x sites),
-its events in local days (sunrise, sunset, the twilights, solar noon), and SPA's own sunrise,
-transit and sunset, for many points at once, on every core.
+its events in local days (sunrise, sunset, the twilights, solar noon; over dates, or grids of
+dates x sites), and SPA's own sunrise, transit and sunset, for many points at once, on every
+core.
 
 Every function takes flat columns (one number for every point, or one element per point) and
 returns columns: numpy arrays where numpy can be imported (views of qorv's own memory, no
@@ -25,7 +26,7 @@ else:
 __version__: str = _series.__version__
 
 __all__ = ["Algorithm", "Column", "SPACalculator", "__version__", "SunEvents", "SunPosition",
-           "SunRiseTransitSet", "estimate_delta_t", "sun_events", "sun_position",
+           "SunRiseTransitSet", "estimate_delta_t", "sun_events", "sun_events_grid", "sun_position",
            "sun_position_grid", "sun_rise_transit_set"]
 
 
@@ -53,6 +54,9 @@ Instants = Union[ColumnLike, Sequence[datetime.datetime], datetime.datetime]
 Dates = Union[ArrayLike, Sequence[Union[datetime.date, str]], datetime.date, str]
 # Hours east of UTC (a number or a column), a tzinfo, or an IANA zone name.
 Zone = Union[Numbers, datetime.tzinfo, str]
+# One zone for every site, or a sequence of one per site: each a name, a tzinfo or hours.
+SiteZones = Union[float, datetime.tzinfo, str, Sequence[Union[float, datetime.tzinfo, str]],
+                  ColumnLike]
 
 
 def _clock(rows: str) -> str:
@@ -419,6 +423,92 @@ def sun_events(dates: Dates, latitude: Numbers, longitude: Numbers, *, timezone:
         elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
         delta_t=delta_t, atmos_refract=atmos_refract, horizon=horizon, threads=threads),
         given=dates, zone=timezone)
+
+
+@_documented
+def sun_events_grid(dates: Dates, latitude: Numbers, longitude: Numbers, *,
+                    timezone: SiteZones = 0.0, elevation: Numbers = 0.0,
+                    pressure: Numbers = 1013.25, temperature: Numbers = 12.0,
+                    delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
+                    atmos_refract: Numbers = 0.5667, horizon: Optional[Numbers] = None,
+                    threads: Optional[int] = None) -> SunEvents:
+    """The events of `sun_events` on every one of D dates at every one of S sites, each site
+    in its own zone.
+
+    Parameters
+    ----------
+    dates : datetime.date or 'YYYY-MM-DD' text, a sequence of them, or datetime64[D]
+        The D dates, as `sun_events` takes them; each site's rows are the local days of these
+        dates in its own zone.
+    latitude, longitude : float or column
+        The sites' latitudes, degrees north positive, -90 to 90, and longitudes, degrees
+        east positive, -180 to 180: each one number or a column of S.
+    timezone : float, datetime.tzinfo or str, or a sequence of them, default 0.0
+        One zone for every site, or a sequence of S, one per site (a list, or a numpy array
+        of hours): each hours east of UTC (-18 to 18), a tzinfo of any kind or an IANA zone
+        name. A sequence of zones alone sets S where every site column is one number. Each
+        zone's offsets are asked once a call, however many sites share it.
+    elevation : float or column, default 0.0
+        The sites' elevations above sea level, metres, -6500000 or higher.
+    pressure : float or column, default 1013.25
+        The sites' annual mean pressure, millibars, 0 to 5000 (refraction).
+    temperature : float or column, default 12.0
+        The sites' annual mean temperature, degrees Celsius, above -273 up to 6000.
+    delta_ut1 : float or column, default 0.0
+        The dates' UT1 - UTC, seconds, between -1 and 1 (exclusive): a number or a column
+        of D.
+    delta_t : float or column or None, default None
+        The dates' TT - UT1, seconds, -8000 to 8000, a number or a column of D; None
+        estimates it for each instant of the search as `estimate_delta_t` does.
+    atmos_refract : float or column, default 0.5667
+        The sites' refraction at sunrise and sunset, degrees, -5 to 5.
+    horizon : float or column or None, default None
+        The sites' elevation of the sun's centre at sunrise and sunset, degrees, -90 to 90;
+        None is SPA's h0', as in `sun_events`.
+    {threads}
+
+    Returns
+    -------
+    SunEvents
+        The columns of `sun_events`, each of shape (D, S), row-major (one row per date),
+        instants in seconds since 1970-01-01 UTC; ``to_pandas()`` gives them as a
+        DataFrame indexed by (date, site), the instants as Timestamps in each site's zone
+        (an object column where the sites are in several zones), and ``to_xarray()`` as an
+        xarray Dataset of dims (date, site) with the sites' latitude and longitude.
+
+    Raises
+    ------
+    ValueError
+        A value out of its range, naming the argument and its own index (``dates[3]``,
+        ``latitude[12]``, ``timezone[7]``); an unknown zone name; columns of lengths other
+        than D or S; a sequence of zones of another length than S.
+    TypeError
+        An argument of another kind, naming it (``timezone[2]`` for a zone that is not a
+        name, a tzinfo or a number).
+
+    Notes
+    -----
+    Every point has the bits `sun_events` gives its site's days in its site's zone as a call
+    of its own. The local days are asked of each distinct zone once (names by their text,
+    tzinfos by identity, hours by value).
+
+    Examples
+    --------
+    >>> import qorv
+    >>> days = ["2024-06-21", "2024-12-21"]
+    >>> grid = qorv.sun_events_grid(days, [39.74, 52.52], [-105.18, 13.40],
+    ...                             timezone=["America/Denver", "Europe/Berlin"])
+    >>> grid.sunrise.shape
+    (2, 2)
+    >>> alone = qorv.sun_events(days, 52.52, 13.40, timezone="Europe/Berlin")
+    >>> bool(grid.sunrise[1, 1] == alone.sunrise[1])
+    True
+    """
+    return result(SunEvents, _series.sun_events_grid(
+        dates=dates, latitude=latitude, longitude=longitude, timezone=timezone,
+        elevation=elevation, pressure=pressure, temperature=temperature, delta_ut1=delta_ut1,
+        delta_t=delta_t, atmos_refract=atmos_refract, horizon=horizon, threads=threads),
+        given=dates, zone=timezone, sites=(latitude, longitude))
 
 
 def estimate_delta_t(times: Instants) -> Column:

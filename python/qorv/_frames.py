@@ -4,7 +4,7 @@ event instants as Timestamps in the call's zone; and to_xarray() of a grid. pand
 are imported only when asked for."""
 import datetime
 import sys
-from typing import Any, ClassVar, Dict, Tuple, cast
+from typing import Any, ClassVar, Dict, List, Tuple, cast
 
 _NANOSECONDS = 10**9
 _DAY_NANOSECONDS = 86400 * _NANOSECONDS
@@ -65,6 +65,49 @@ def _zone_of(timezone: Any, numpy: Any) -> Any:
     return datetime.timezone(datetime.timedelta(hours=float(hours[0])))
 
 
+def _stamps_in_site_zones(nanoseconds: Any, zones: Tuple[Any, ...], shape: Tuple[int, ...],
+                          pandas: Any, numpy: Any) -> Any:
+    """The instants of a grid's points (int64 nanoseconds, row-major (dates, sites)) as
+    Timestamps in each site's zone: a tz-aware column where the sites share one zone, else
+    (as pandas holds Timestamps of several zones) an object column of Timestamps."""
+    dates, sites = shape
+    if len(zones) == 1:
+        zones *= sites
+    # The sites of each zone; zones that are equal are one (not every tzinfo hashes).
+    groups: List[Tuple[Any, List[int]]] = []
+    group_of: Dict[Any, int] = {}
+    for site, given in enumerate(zones):
+        key = id(given) if isinstance(given, datetime.tzinfo) else given
+        if key not in group_of:
+            zone = _zone_of(given, numpy)
+            group_of[key] = next((g for g, (other, _) in enumerate(groups) if other == zone),
+                                 len(groups))
+            if group_of[key] == len(groups):
+                groups.append((zone, []))
+        groups[group_of[key]][1].append(site)
+    if len(groups) <= 1:
+        zone = groups[0][0] if groups else datetime.timezone.utc
+        return pandas.to_datetime(nanoseconds, utc=True).tz_convert(zone)
+    stamps = numpy.empty(dates * sites, dtype=object)
+    for zone, members in groups:
+        at = (numpy.arange(dates)[:, None] * sites + numpy.asarray(members)[None, :]).reshape(-1)
+        stamps[at] = pandas.to_datetime(nanoseconds[at], utc=True).tz_convert(zone).astype(object)
+    return stamps
+
+
+def kept_site_zones(timezone: Any) -> Any:
+    """A grid's timezone argument as to_pandas() keeps it: one zone as kept() keeps it, or a
+    tuple of the sites' zones (names, tzinfos and hours as floats)."""
+    if isinstance(timezone, (str, datetime.tzinfo)):
+        return timezone
+    try:
+        len(timezone)
+    except TypeError:  # a number, a numpy scalar or 0-d array
+        return kept(timezone)
+    return tuple(zone if isinstance(zone, (str, datetime.tzinfo)) else float(zone)
+                 for zone in timezone)
+
+
 def kept(argument: Any) -> Any:
     """A call's argument as to_pandas() and to_xarray() keep it: a number, name or tzinfo as it
     is, a column as a copy of its values, so that what the caller changes after the call
@@ -99,8 +142,10 @@ class Frame:
         """The columns as a pandas DataFrame: columns not asked for are left out, the index is
         the caller's own DatetimeIndex when the times came as one, else the rows' times as
         tz-aware UTC timestamps (``time``), or the dates (``date``), and (``time``, ``site``)
-        for a grid; event instants are tz-aware Timestamps in the call's zone, NaT where the
-        event does not happen. Raises ImportError without pandas, and ValueError for times or
+        for a grid (``date``, ``site`` for `sun_events_grid`); event instants are tz-aware
+        Timestamps in the call's zone, NaT where the event does not happen: in a grid of
+        sites in several zones, each in its site's zone, in a column of dtype object (as
+        pandas holds Timestamps of several zones). Raises ImportError without pandas, and ValueError for times or
         dates beyond pandas' Timestamps (1677-09-21 to 2262-04-11)."""
         pandas = _pandas()
         import numpy  # pandas needs it
@@ -108,19 +153,25 @@ class Frame:
         present = self._present(numpy)
         rows = self._index_of(pandas, numpy)
         if len(self._shape) == 2:
+            if len(rows) == 1 and self._shape[0] != 1:
+                rows = rows.repeat(self._shape[0])
             index = pandas.MultiIndex.from_product(
-                [rows.rename(rows.name or "time"), pandas.RangeIndex(self._shape[1], name="site")])
+                [rows.rename(rows.name or self._row_kind),
+                 pandas.RangeIndex(self._shape[1], name="site")])
         else:
             count = self._shape[0]
             index = rows.repeat(count) if len(rows) == 1 and count != 1 else rows
         data: Dict[str, Any] = {name: array.reshape(-1) for name, array in present.items()}
-        if self._instants:
-            zone = _zone_of(getattr(self, "_zone", 0.0), numpy)
-            for name in self._instants:
-                if name in data:
-                    data[name] = pandas.to_datetime(
-                        _nanoseconds(data[name], "time", name, numpy),
-                        utc=True).tz_convert(zone)
+        timezone = getattr(self, "_zone", 0.0)
+        for name in self._instants:
+            if name in data:
+                nanoseconds = _nanoseconds(data[name], "time", name, numpy)
+                if isinstance(timezone, tuple):  # one zone per site of a grid
+                    data[name] = _stamps_in_site_zones(nanoseconds, timezone, self._shape,
+                                                       pandas, numpy)
+                else:
+                    data[name] = pandas.to_datetime(nanoseconds, utc=True).tz_convert(
+                        _zone_of(timezone, numpy))
         return pandas.DataFrame(data, index=index)
 
     def _present(self, numpy: Any) -> Dict[str, Any]:
@@ -151,11 +202,14 @@ class Grid(Frame):
     _sites: Any
 
     def to_xarray(self) -> Any:
-        """The columns of a `sun_position_grid` result as an xarray Dataset of dims (``time``,
-        ``site``), sharing their memory: coordinates ``time`` (UTC, without a tz, as xarray
-        keeps times), ``site`` (0 to S - 1) and the sites' ``latitude`` and ``longitude``.
-        Raises ImportError without xarray, and ValueError for a result that is not a grid's
-        (``to_pandas().to_xarray()`` gives one of any result)."""
+        """The columns of a `sun_position_grid` or `sun_events_grid` result as an xarray
+        Dataset of dims (``time``, ``site``) or (``date``, ``site``), sharing their memory:
+        coordinates ``time`` (UTC, without a tz, as xarray keeps times) or ``date``, ``site``
+        (0 to S - 1) and the sites' ``latitude`` and ``longitude``; the event instants stay
+        seconds since 1970-01-01 UTC, which their ``units`` attribute says (CF's, so that a
+        netCDF or zarr reader decodes them as times). Raises ImportError without xarray, and
+        ValueError for a result that is not a grid's (``to_pandas().to_xarray()`` gives one
+        of any result)."""
         try:
             import xarray
         except ImportError:
@@ -167,15 +221,23 @@ class Grid(Frame):
         sites = getattr(self, "_sites", None)
         if sites is None:
             raise ValueError(f"to_xarray(): this {type(self).__name__} is not a result of "
-                             "sun_position_grid; to_pandas().to_xarray() gives any result's")
+                             "sun_position_grid or sun_events_grid; to_pandas().to_xarray() "
+                             "gives any result's")
         present = self._present(numpy)
-        times = self._index_of(pandas, numpy)
+        dim = self._row_kind
+        rows = self._index_of(pandas, numpy)
+        if rows.tz is not None:
+            rows = rows.tz_convert(None)
+        if len(rows) == 1 and self._shape[0] != 1:
+            rows = rows.repeat(self._shape[0])
         count = self._shape[1]
         latitude, longitude = (numpy.asarray(values, dtype=numpy.float64).reshape(-1)
                                for values in sites)
+        instant = {"units": "seconds since 1970-01-01"}
         return xarray.Dataset(
-            {name: (("time", "site"), array) for name, array in present.items()},
-            coords={"time": times.tz_convert(None).rename("time"),
+            {name: ((dim, "site"), array, instant if name in self._instants else {})
+             for name, array in present.items()},
+            coords={dim: rows.rename(dim),
                     "site": numpy.arange(count),
                     "latitude": ("site", numpy.broadcast_to(latitude, (count,))),
                     "longitude": ("site", numpy.broadcast_to(longitude, (count,)))})

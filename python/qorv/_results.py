@@ -4,7 +4,7 @@ import sys
 from typing import Any, NamedTuple, Optional, Tuple, Type, TypeVar
 
 from qorv._arrays import as_arrays
-from qorv._frames import Frame, Grid, kept
+from qorv._frames import Frame, Grid, kept, kept_site_zones
 from qorv._series import Column
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
@@ -16,7 +16,7 @@ def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int
            given: Any, zone: Any = None, sites: Optional[Tuple[Any, Any]] = None) -> _Result:
     """The result of a native function's (columns, the rows' index, the columns' shape),
     called with the times or dates `given`, and for to_pandas() and to_xarray() the call's
-    timezone and the sites' (latitude, longitude)."""
+    timezone (for a grid, one zone or one per site) and the sites' (latitude, longitude)."""
     columns, rows, shape = native
     made: _Result = _as_tuple(kind, as_arrays(columns))
     made._rows = rows
@@ -25,7 +25,7 @@ def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int
     pandas = sys.modules.get("pandas")
     made._given_index = (given if pandas is not None
                          and isinstance(given, pandas.DatetimeIndex) else None)
-    made._zone = kept(zone)
+    made._zone = kept(zone) if sites is None else kept_site_zones(zone)
     made._sites = None if sites is None else (kept(sites[0]), kept(sites[1]))
     return made
 
@@ -144,9 +144,10 @@ class _SunEventsColumns(NamedTuple):
         return _column_summary(self)
 
 
-class SunEvents(Frame, _SunEventsColumns):
+class SunEvents(Grid, _SunEventsColumns):
     """The sun's events in each local day (a NamedTuple of columns); ``to_pandas()`` gives
-    them as a DataFrame indexed by date."""
+    them as a DataFrame indexed by date (and site, for a grid), ``to_xarray()`` a grid's as
+    an xarray Dataset."""
 
     _row_kind = "date"
     _instants = ("sunrise", "sunset", "civil_dawn", "civil_dusk", "nautical_dawn",

@@ -53,4 +53,10 @@ def sun_events(*, dates: Any, latitude: Any, longitude: Any, timezone: Any, elev
 def ut_day_events(*, dates: Any, latitude: Any, longitude: Any, delta_t: Any, horizon: Any,
                   threads: Optional[int]) -> Tuple[Tuple[Column, Column, Column], Column,
                                                    _Shape]: ...
+def sun_events_grid(*, dates: Any, latitude: Any, longitude: Any, timezone: Any,
+                    elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
+                    delta_t: Any, atmos_refract: Any, horizon: Any, threads: Optional[int]
+                    ) -> Tuple[Tuple[Column, Column, Column, Column, Column, Column, Column,
+                                     Column, Column, Column, Column, Column], Column,
+                               _Shape]: ...
 def estimate_delta_t(*, times: Any) -> Column: ...

@@ -289,6 +289,30 @@ class SeriesArguments(HostileCase):
                   "TypeError: tzinfo.utcoffset() must return None or timedelta, not 'str'",
                   "ValueError: offset must be a timedelta strictly between "
                   "-timedelta(hours=24) and timedelta(hours=24)."]),
+            ("the sites' zones empty the zones and the sites while they are read and asked", """
+                import qorv
+                class Hours:
+                    def __float__(self):
+                        zones.clear(); gc.collect(); return 2.0
+                class Zone(datetime.tzinfo):
+                    def utcoffset(self, when):
+                        zones.clear(); sites.clear(); gc.collect()
+                        return datetime.timedelta(hours=-7)
+                zones = ["UTC", Hours(), Zone()]
+                sites = [10.0, 20.0, 30.0]
+                grid = qorv.sun_events_grid(["2024-06-21", "2024-06-23"], sites, 0.0,
+                                            timezone=zones)
+                print(grid.sunrise.shape, zones, sites)
+                class Raising(datetime.tzinfo):
+                    def utcoffset(self, when): raise RuntimeError("no offset today")
+                class Huge(datetime.tzinfo):
+                    def utcoffset(self, when): return datetime.timedelta(hours=30)
+                for zone in (Raising(), Huge()):
+                    print(attempt(lambda: qorv.sun_events_grid(["2024-06-21"], [40.0, 50.0], 0.0,
+                                                               timezone=[0.0, zone])))
+            """, ["(2, 3) [] []", "RuntimeError: no offset today",
+                  "ValueError: timezone[1]: offset must be a timedelta strictly between "
+                  "-timedelta(hours=24) and timedelta(hours=24)."]),
         ])
 
 

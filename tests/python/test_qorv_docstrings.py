@@ -11,7 +11,7 @@ import qorv
 
 SECTIONS = ["Parameters", "Returns", "Raises", "Notes", "Examples"]
 FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_rise_transit_set,
-             qorv.sun_events, qorv.estimate_delta_t]
+             qorv.sun_events, qorv.sun_events_grid, qorv.estimate_delta_t]
 
 
 def documented_parameters(docstring):

@@ -1,8 +1,9 @@
-"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events): KeyboardInterrupt
-soon after, and no thread left behind. Each case is a child interpreter that makes the call once
-to completion, then again with a timer whose signal raises KeyboardInterrupt, as Ctrl-C does. How
-late the interrupt may come is a share of the whole call's time in that same child, so that the
-bound is about qorv, not about how busy the host is."""
+"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events and its grid):
+KeyboardInterrupt soon after, and no thread left behind. Each case is a child interpreter that
+makes the call once to completion, then again with a timer whose signal raises
+KeyboardInterrupt, as Ctrl-C does. How late the interrupt may come is a share of the whole
+call's time in that same child, so that the bound is about qorv, not about how busy the host
+is."""
 import os
 import subprocess
 import sys
@@ -27,6 +28,9 @@ calls = {
         zeros(points // sites), zeros(sites), -105.0, threads=threads, columns=every_column),
     "sun_events": lambda: qorv.sun_events(
         ["2024-06-21"], zeros(points), -105.0, threads=threads),
+    "sun_events_grid": lambda: qorv.sun_events_grid(
+        ["2024-06-21"] * (points // sites), zeros(sites), -105.0,
+        timezone=["UTC", -7.0] * (sites // 2), threads=threads),
     # each date's midnight asked of the zone, then the search; the dates are not consecutive,
     # so that no midnight is the one before plus a day
     "sun_events in a zone": lambda: qorv.sun_events(
@@ -76,6 +80,7 @@ class CtrlC(unittest.TestCase):
                 ("sun_position_grid", 1, 0.2, 60_000_000, 30_000),
                 ("sun_position_grid", 2, 0.05, 20_000_000, 20_000_000),
                 ("sun_events", 1, 0.3, 300_000, 1), ("sun_events", 2, 0.3, 300_000, 1),
+                ("sun_events_grid", 2, 0.3, 300_000, 300),
                 ("sun_events in a zone", 1, 0.1, 1_000_000, 1),
                 ("sun_events in a zone", 2, 0.1, 1_000_000, 1)]:
             points //= SCALE

@@ -485,6 +485,52 @@ class ToPandas(unittest.TestCase):
                 self.assertEqual(frame["day_length"].dtype, numpy.float64)
                 self.assertEqual(frame["polar"].dtype, numpy.int8)
 
+    def test_events_grid_instants_in_each_sites_zone(self):
+        """One zone for every site gives tz-aware columns; sites in several zones an object
+        column of Timestamps, each in its site's zone, as pandas holds them."""
+        import dateutil.tz
+        import pytz
+
+        days = ["2024-03-31", "2024-06-21", "2024-12-21"]
+        latitude = [39.74, 52.52, 78.22, -33.87]
+        longitude = [-105.18, 13.40, 15.65, 151.21]
+        zones = ["America/Denver", pytz.timezone("Europe/Berlin"),
+                 dateutil.tz.gettz("Arctic/Longyearbyen"), 10.0]
+        tzs = [zoneinfo.ZoneInfo("America/Denver"), zones[1], zones[2],
+               datetime.timezone(datetime.timedelta(hours=10))]
+        grid = qorv.sun_events_grid(numpy.array(days, dtype="datetime64[D]"), latitude,
+                                    longitude, timezone=zones)
+        for s, zone in enumerate(zones):
+            alone = qorv.sun_events(days, latitude[s], longitude[s], timezone=zone)
+            for name in qorv.SunEvents._fields:
+                self.assertEqual(getattr(grid, name)[:, s].tobytes(),
+                                 bits(getattr(alone, name)), (s, name))
+        frame = grid.to_pandas()
+        self.assertEqual(frame.index.names, ["date", "site"])
+        self.assertEqual(list(frame.index[:5]), [(pandas.Timestamp(days[0]), s)
+                                                 for s in range(4)] + [
+            (pandas.Timestamp(days[1]), 0)])
+        self.assertEqual(frame["day_length"].to_numpy().tobytes(), grid.day_length.tobytes())
+        for name in qorv.SunEvents._instants:
+            column = frame[name]
+            self.assertEqual(column.dtype, object)
+            for (day, s), stamp in column.items():
+                value = getattr(grid, name)[days.index(day.strftime("%Y-%m-%d")), s]
+                if numpy.isnan(value):
+                    self.assertIs(stamp, pandas.NaT, (name, day, s))
+                    continue
+                self.assertEqual(stamp.value, round(fractions.Fraction(value) * 10**9))
+                self.assertEqual(stamp.utcoffset(),
+                                 stamp.tz_convert(tzs[s]).utcoffset(), (name, s))
+                self.assertEqual(str(stamp.tz), str(pandas.Timestamp(0, tz=tzs[s]).tz))
+        self.assertIs(frame["sunrise"].loc[(pandas.Timestamp(days[1]), 2)], pandas.NaT)
+        one_zone = qorv.sun_events_grid(days, latitude, longitude,
+                                        timezone=["Europe/Berlin"] * 4).to_pandas()
+        self.assertEqual(str(one_zone["sunset"].dt.tz), "Europe/Berlin")
+        for hours in (-7.0, numpy.float64(-7.0), numpy.array(-7.0), numpy.array([-7.0] * 4)):
+            frame = qorv.sun_events_grid(days, latitude, longitude, timezone=hours).to_pandas()
+            self.assertEqual(str(frame["solar_noon"].dt.tz), "UTC-07:00", repr(hours))
+
     def test_rise_transit_set_instants_and_hours(self):
         got = qorv.sun_rise_transit_set(["2003-10-17", "2003-12-21"], [39.742476, 89.0],
                                         -105.1786, timezone=-7.0, delta_t=67.0)
@@ -523,6 +569,28 @@ class ToXarray(unittest.TestCase):
                 self.assertEqual(dataset["longitude"].values.tolist(), [5.0, 5.0, 5.0])
                 self.assertEqual(float(dataset["azimuth"].sel(site=2).isel(time=3)),
                                  grid.azimuth[3, 2])
+
+    def test_an_events_grid_as_a_dataset(self):
+        days = pandas.date_range("2024-06-20", periods=3, freq="D")
+        grid = qorv.sun_events_grid(days, [10.0, 70.0], [5.0, 25.0],
+                                    timezone=["Europe/Paris", 2.0])
+        dataset = grid.to_xarray()
+        self.assertEqual(list(dataset.data_vars), list(qorv.SunEvents._fields))
+        self.assertEqual(dataset["sunrise"].dims, ("date", "site"))
+        for name in qorv.SunEvents._fields:
+            self.assertTrue(numpy.shares_memory(dataset[name].values, getattr(grid, name)))
+        self.assertEqual(dataset["sunrise"].attrs["units"], "seconds since 1970-01-01")
+        self.assertNotIn("units", dataset["day_length"].attrs)
+        self.assertTrue(pandas.DatetimeIndex(dataset["date"].values).equals(days))
+        self.assertEqual(dataset["latitude"].values.tolist(), [10.0, 70.0])
+        self.assertEqual(dataset["longitude"].values.tolist(), [5.0, 25.0])
+        self.assertEqual(int(dataset["polar"].sel(site=1).isel(date=0)), 1)
+        with numpy.errstate(invalid="ignore"):  # xarray casts the NaN of no event to NaT
+            decoded = xarray.decode_cf(dataset)
+        self.assertEqual(decoded["sunrise"].dtype, numpy.dtype("datetime64[ns]"))
+        decoded_seconds = decoded["sunrise"].values[0, 0].astype("int64") / 1e9
+        self.assertAlmostEqual(decoded_seconds, grid.sunrise[0, 0], delta=1e-6)
+        self.assertTrue(numpy.isnat(decoded["sunrise"].values[0, 1]))
 
     def test_refusals(self):
         with self.assertRaises(ValueError) as raised:

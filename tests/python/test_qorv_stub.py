@@ -58,6 +58,7 @@ class SeriesStub(unittest.TestCase):
                                     (qorv.sun_rise_transit_set, _series.sun_rise_transit_set,
                                      []),
                                     (qorv.sun_events, _series.sun_events, []),
+                                    (qorv.sun_events_grid, _series.sun_events_grid, []),
                                     (qorv.estimate_delta_t, _series.estimate_delta_t, [])):
             with self.subTest(public.__name__):
                 self.assertEqual(sorted(["*", *inspect.signature(public).parameters, *own]),
@@ -104,6 +105,10 @@ events = qorv.sun_events(["2024-06-21"], [39.74], -105.18, horizon=[2.0], thread
                          timezone=datetime.timezone(datetime.timedelta(hours=-7)))
 length: float = events.day_length[0]
 events = qorv.sun_events(["2024-06-21"], 39.74, -105.18, timezone=[-7.0], delta_t=69.0)
+sites = qorv.sun_events_grid(["2024-06-21"], [39.74, 52.5], [-105.18, 13.4], horizon=[0.0, 1.0],
+                             timezone=["America/Denver", datetime.timezone.utc], threads=2)
+site_sunrise: float = sites.sunrise[0, 1]
+sites = qorv.sun_events_grid(["2024-06-21"], [39.74, 52.5], 0.0, timezone=[-7.0, 1.0])
 delta_t = qorv.estimate_delta_t(memoryview(times))
 calculator: qorv.SPACalculator = qorv.SPACalculator()
 grid = qorv.sun_position_grid(times, [40.0, 41.0], -105.0, delta_t=[69.0] * len(times),
