@@ -30,9 +30,10 @@ def _pandas() -> Any:
     return pandas
 
 
-def _nanoseconds(values: Any, kind: str, what: str, numpy: Any) -> Any:
-    """Seconds ("time") or days ("date") since 1970 as int64 nanoseconds, NaN as NaT;
-    ValueError naming `what` and the element beyond pandas' Timestamps."""
+def _nanoseconds(values: Any, kind: str, what: str, numpy: Any, step: int = 1) -> Any:
+    """Seconds ("time") or days ("date") since 1970 as int64 nanoseconds, rounded to `step`
+    nanoseconds, NaN as NaT; ValueError naming `what` and the element beyond pandas'
+    Timestamps."""
     values = numpy.asarray(values, dtype=numpy.float64)
     unit = _NANOSECONDS if kind == "time" else _DAY_NANOSECONDS
     missing = numpy.isnan(values)
@@ -42,8 +43,10 @@ def _nanoseconds(values: Any, kind: str, what: str, numpy: Any) -> Any:
     with numpy.errstate(invalid="ignore"):  # the fraction of an infinity, a NaN as an int
         whole = numpy.floor(values)
         fraction = values - whole
-        fraction *= unit
+        fraction *= unit // step
         numpy.round(fraction, out=fraction)
+        if step != 1:
+            fraction *= step
         _refuse_beyond(whole, fraction, unit, missing, kind, what, numpy)
         nanoseconds = whole.astype(numpy.int64)
         nanoseconds *= unit
@@ -118,10 +121,20 @@ def _zone_of(timezone: Any, numpy: Any) -> Any:
     return datetime.timezone(datetime.timedelta(hours=float(hours[0])))
 
 
+# What a result keeps of datetime.datetime times: their microseconds, which the rows' seconds
+# hold within half of one up to 2^33 s, in 2242 (datetime.timestamp() rounds once).
+_MICROSECONDS = "datetime.datetime"
+
+
 def kept_instants(given: Any) -> Any:
     """The caller's times or dates as to_pandas() indexes by them, where they are exact: a pandas
-    DatetimeIndex as it is (immutable), a Series of datetimes and numpy datetime64 as copies;
-    else None (the rows' seconds or days as the call read them)."""
+    DatetimeIndex as it is (immutable), a Series of datetimes and numpy datetime64 as copies,
+    datetime.datetime as _MICROSECONDS; else None (the rows' seconds or days as the call read
+    them)."""
+    if isinstance(given, datetime.datetime) or (
+            isinstance(given, (list, tuple)) and given
+            and isinstance(given[0], datetime.datetime)):
+        return _MICROSECONDS
     pandas = sys.modules.get("pandas")
     if pandas is not None:
         if isinstance(given, pandas.DatetimeIndex):
@@ -169,8 +182,8 @@ class Frame:
         """The columns as a pandas DataFrame: columns not asked for are left out, the index is
         the caller's own instants where they came exact (a DatetimeIndex itself; a Series of
         datetimes by its values in its zone, or by its own index where it has one other than
-        the default 0 to n - 1; numpy datetime64 as datetime64[ns] in UTC), else the rows'
-        times as tz-aware UTC timestamps (``time``), or the dates (``date``), and (``time``,
+        the default 0 to n - 1; numpy datetime64 as datetime64[ns] in UTC; datetimes to the
+        microsecond), else the rows' times as tz-aware UTC timestamps (``time``), or the dates (``date``), and (``time``,
         ``site``) for a grid; event instants are tz-aware Timestamps in the call's zone, NaT
         where the event does not happen. Raises ImportError without pandas, and ValueError
         for times or dates beyond pandas' Timestamps (1677-09-21 to 2262-04-11)."""
@@ -218,7 +231,9 @@ class Frame:
             raise ValueError(f"to_pandas(): this {type(self).__name__} holds no {self._row_kind}s:"
                              " only a qorv function's own result does (not one rebuilt by "
                              "_replace or _make)")
-        if given is not None and self._row_kind == "time":  # numpy datetime64, in UTC
+        if given is _MICROSECONDS and self._row_kind == "time":
+            nanoseconds = _nanoseconds(rows, "time", "time", numpy, step=1000)
+        elif given is not None and self._row_kind == "time":  # numpy datetime64, in UTC
             nanoseconds = _exact_nanoseconds(given, numpy)
         else:
             nanoseconds = _nanoseconds(rows, self._row_kind, self._row_kind, numpy)

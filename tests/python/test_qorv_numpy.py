@@ -489,6 +489,7 @@ class ToPandas(unittest.TestCase):
         exact = start + numpy.arange(100) * numpy.timedelta64(100, "ms")
         berlin = pandas.Series(pandas.DatetimeIndex(exact, tz="UTC").tz_convert(
             "Europe/Berlin"), name="when")
+        far = datetime.datetime(2241, 12, 31, 23, 59, 59, 999999, tzinfo=datetime.timezone.utc)
         labelled = berlin.set_axis(pandas.Index(numpy.arange(100) * 3, name="row"))
         cases = [(f"datetime64[{unit}]", exact.astype(f"M8[{unit}]"),
                   pandas.DatetimeIndex(exact, tz="UTC", name="time"))
@@ -496,6 +497,10 @@ class ToPandas(unittest.TestCase):
         near_1970 = exact[:3] - (start - numpy.datetime64("1970-01-02T12:00", "ns"))
         cases += [("datetime64[ps], which holds 1970 +- 106 days", near_1970.astype("M8[ps]"),
                    pandas.DatetimeIndex(near_1970, tz="UTC", name="time")),
+                  ("aware datetime.datetime", list(berlin.dt.to_pydatetime()),
+                   pandas.DatetimeIndex(exact, tz="UTC", name="time")),
+                  ("datetime.datetime's last microsecond of 2241", [far], pandas.DatetimeIndex(
+                      [far], name="time")),
                   ("a Series of aware datetimes", berlin, pandas.DatetimeIndex(berlin)),
                   ("a Series of its own index", labelled, labelled.index),
                   ("an unnamed Series", berlin.rename(None),
