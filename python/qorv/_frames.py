@@ -217,15 +217,16 @@ class Frame:
                 for name, column in zip(fields, cast(Tuple[Any, ...], self))
                 if column is not None}
 
-    def _index_of(self, pandas: Any, numpy: Any) -> Any:
+    def _index_of(self, pandas: Any, numpy: Any, labels: bool = True) -> Any:
+        """The rows' index; with `labels`, a Series' own index where it has one."""
         given = getattr(self, "_given", None)
         if isinstance(given, pandas.DatetimeIndex):
             return given
         if isinstance(given, pandas.Series):
             own = given.index
             default = (isinstance(own, pandas.RangeIndex) and own.start == 0 and own.step == 1)
-            return (pandas.DatetimeIndex(given, name=given.name or self._row_kind) if default
-                    else own)
+            return (own if labels and not default
+                    else pandas.DatetimeIndex(given, name=given.name or self._row_kind))
         rows = getattr(self, "_rows", None)
         if rows is None:
             raise ValueError(f"to_pandas(): this {type(self).__name__} holds no {self._row_kind}s:"
@@ -265,7 +266,7 @@ class Grid(Frame):
             raise ValueError(f"to_xarray(): this {type(self).__name__} is not a result of "
                              "sun_position_grid; to_pandas().to_xarray() gives any result's")
         present = self._present(numpy)
-        times = self._index_of(pandas, numpy)
+        times = self._index_of(pandas, numpy, labels=False)
         count = self._shape[1]
         latitude, longitude = (numpy.asarray(values, dtype=numpy.float64).reshape(-1)
                                for values in sites)

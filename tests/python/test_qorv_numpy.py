@@ -513,8 +513,12 @@ class ToPandas(unittest.TestCase):
                 self.assertEqual(str(frame.index.dtype), str(want.dtype))
                 caller = pandas.DataFrame({"power": numpy.ones(len(want))}, index=want)
                 self.assertEqual(caller.join(frame)["zenith"].isna().sum(), 0)
-                grid = qorv.sun_position_grid(times, [50.0, 60.0], 13.4).to_pandas()
-                self.assertTrue(grid.index.levels[0].equals(want))
+                grid = qorv.sun_position_grid(times, [50.0, 60.0], 13.4)
+                self.assertTrue(grid.to_pandas().index.levels[0].equals(want))
+                instants = (want if isinstance(want, pandas.DatetimeIndex)
+                            else pandas.DatetimeIndex(times))
+                self.assertTrue(pandas.DatetimeIndex(grid.to_xarray()["time"].values).equals(
+                    instants.tz_convert(None)))
 
     def test_event_instants_are_timestamps_in_the_calls_zone(self):
         denver = zoneinfo.ZoneInfo("America/Denver")
