@@ -183,10 +183,11 @@ class Frame:
         the caller's own instants where they came exact (a DatetimeIndex itself; a Series of
         datetimes by its values in its zone, or by its own index where it has one other than
         the default 0 to n - 1; numpy datetime64 as datetime64[ns] in UTC; datetimes to the
-        microsecond), else the rows' times as tz-aware UTC timestamps (``time``), or the dates (``date``), and (``time``,
-        ``site``) for a grid; event instants are tz-aware Timestamps in the call's zone, NaT
-        where the event does not happen. Raises ImportError without pandas, and ValueError
-        for times or dates beyond pandas' Timestamps (1677-09-21 to 2262-04-11)."""
+        microsecond), else the rows' times as tz-aware UTC timestamps (``time``), or the
+        dates (``date``), and (``time``, ``site``) for a grid; event instants are tz-aware
+        Timestamps in the call's zone, NaT where the event does not happen. Raises ImportError
+        without pandas, and ValueError for times or dates beyond pandas' Timestamps
+        (1677-09-21 to 2262-04-11)."""
         pandas = _pandas()
         import numpy  # pandas needs it
 
