@@ -75,6 +75,20 @@ bool is_not_a_time(py::handle item) {
     return type.size() >= 7 && type.compare(type.size() - 7, 7, "NaTType") == 0;
 }
 
+// A pandas Timestamp: pandas is imported already wherever one exists.
+bool is_pandas_timestamp(py::handle item) {
+    PyObject *pandas = PyDict_GetItemString(PyImport_GetModuleDict(), "pandas"); // borrowed
+    if (pandas == nullptr) {
+        return false;
+    }
+    const py::object timestamp = py::reinterpret_borrow<py::object>(pandas).attr("Timestamp");
+    const int is = PyObject_IsInstance(item.ptr(), timestamp.ptr());
+    if (is < 0) {
+        throw py::error_already_set();
+    }
+    return is != 0;
+}
+
 // Seconds since 1970-01-01 UTC of an aware datetime.
 double seconds_of_datetime(py::handle item, const char *name, std::size_t index) {
     PyObject *tzinfo = PyDateTime_DATE_GET_TZINFO(item.ptr());
@@ -144,7 +158,8 @@ bool days_of_iso_date(py::handle text, double &days) {
 // Days since 1970-01-01 of a datetime.date or a "YYYY-MM-DD" text; `label` names it.
 double days_of_date(py::handle item, const std::string &label) {
     double days = 0.0;
-    if (PyDate_Check(item.ptr()) && !PyDateTime_Check(item.ptr())) {
+    // A Timestamp is its local calendar date, as in a DatetimeIndex.
+    if (PyDate_Check(item.ptr()) && (!PyDateTime_Check(item.ptr()) || is_pandas_timestamp(item))) {
         return static_cast<double>(series::days_from_gregorian(PyDateTime_GET_YEAR(item.ptr()),
                                                                PyDateTime_GET_MONTH(item.ptr()),
                                                                PyDateTime_GET_DAY(item.ptr())));

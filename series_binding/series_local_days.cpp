@@ -4,9 +4,12 @@
 #include "python_api.h"
 #include "record_calendar.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace py = pybind11;
 
@@ -15,6 +18,8 @@ namespace qorv {
 namespace {
 
 constexpr double seconds_per_day = 86400.0;
+constexpr std::int64_t microseconds_per_second = 1000000;
+constexpr std::int64_t microseconds_per_day = 86400 * microseconds_per_second;
 
 // zoneinfo.ZoneInfo(name), or a ValueError that names it.
 py::object zone_named(py::handle name) {
@@ -49,33 +54,166 @@ void require_tzinfo_years(double days, std::size_t index) {
                                 std::to_string(date.year));
 }
 
-// The zone's UTC offset, in seconds, at `hour`:00 (fold=0) of the date `days`.
-double utc_offset_at(double days, int hour, py::handle tzinfo, std::size_t index) {
-    const series::calendar_date date =
-        series::gregorian_from_days(static_cast<std::int64_t>(days));
-    const py::object midnight =
-        py::reinterpret_steal<py::object>(PyDateTimeAPI->DateTime_FromDateAndTime(
-            static_cast<int>(date.year), date.month, date.day, hour, 0, 0, 0, tzinfo.ptr(),
-            PyDateTimeAPI->DateTimeType));
-    if (!midnight) {
-        throw py::error_already_set();
-    }
-    const py::object offset = midnight.attr("utcoffset")();
-    if (offset.is_none()) {
-        raise(PyExc_ValueError,
-              "timezone: the tzinfo gives no UTC offset for dates[" + std::to_string(index) + "]");
-    }
-    if (!PyDelta_Check(offset.ptr())) { // datetime itself refuses anything else
-        raise(PyExc_TypeError, "timezone: utcoffset() must return a datetime.timedelta");
-    }
-    return PyDateTime_DELTA_GET_DAYS(offset.ptr()) * seconds_per_day +
-           PyDateTime_DELTA_GET_SECONDS(offset.ptr()) +
-           PyDateTime_DELTA_GET_MICROSECONDS(offset.ptr()) * 1e-6;
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Seconds since 1970-01-01 UTC of 00:00 (fold=0) of the date `days` in the zone.
-double local_midnight(double days, py::handle tzinfo, std::size_t index) {
-    return days * seconds_per_day - utc_offset_at(days, 0, tzinfo, index);
+// The datetime of `tzinfo` whose fields are the clock time `microseconds` since 1970-01-01.
+py::object datetime_at(std::int64_t microseconds, py::handle tzinfo) {
+    const std::int64_t days = floor_div(microseconds, microseconds_per_day);
+    const std::int64_t of_day = microseconds - days * microseconds_per_day; // [0, 86400e6)
+    const std::int64_t second = of_day / microseconds_per_second;           // [0, 86399]
+    const series::calendar_date date = series::gregorian_from_days(days);
+    const py::object made =
+        py::reinterpret_steal<py::object>(PyDateTimeAPI->DateTime_FromDateAndTime(
+            static_cast<int>(date.year), date.month, date.day, static_cast<int>(second / 3600),
+            static_cast<int>(second / 60 % 60), static_cast<int>(second % 60),
+            static_cast<int>(of_day % microseconds_per_second), tzinfo.ptr(),
+            PyDateTimeAPI->DateTimeType));
+    if (!made) {
+        throw py::error_already_set();
+    }
+    return made;
+}
+
+// The clock time of a datetime's fields, microseconds since 1970-01-01.
+std::int64_t clock_of(py::handle when) {
+    const PyObject *at = when.ptr();
+    const std::int64_t days = series::days_from_gregorian(
+        PyDateTime_GET_YEAR(at), PyDateTime_GET_MONTH(at), PyDateTime_GET_DAY(at));
+    const std::int64_t seconds =
+        (PyDateTime_DATE_GET_HOUR(at) * 60 + PyDateTime_DATE_GET_MINUTE(at)) * 60 +
+        PyDateTime_DATE_GET_SECOND(at);
+    return (days * 86400 + seconds) * microseconds_per_second +
+           PyDateTime_DATE_GET_MICROSECOND(at);
+}
+
+std::int64_t microseconds_of(py::handle delta) {
+    return (static_cast<std::int64_t>(PyDateTime_DELTA_GET_DAYS(delta.ptr())) * 86400 +
+            PyDateTime_DELTA_GET_SECONDS(delta.ptr())) *
+               microseconds_per_second +
+           PyDateTime_DELTA_GET_MICROSECONDS(delta.ptr());
+}
+
+// An instant, microseconds since 1970-01-01 UTC, and the zone's UTC offset then.
+struct zone_instant {
+    std::int64_t utc;
+    std::int64_t offset;
+};
+
+// The first instant at which a tzinfo's clock reads a given local time or later: where the
+// zone skips that time, the instant the clock jumps over it; where it shows it twice, the
+// earlier. Each offset is asked of the zone at a UTC instant, through its own fromutc (pytz,
+// dateutil, zoneinfo and datetime.timezone each have one), so that no local time needs a
+// library's guess: a pytz zone asked at a local time it is attached to gives its first offset,
+// often local mean time. A tzinfo that defines its offsets by local time alone (utcoffset,
+// with datetime.tzinfo's fromutc) is asked at the local time itself, fold=0.
+class zone_clock {
+  public:
+    explicit zone_clock(py::handle tzinfo)
+        : tzinfo_(tzinfo), fromutc_(tzinfo.attr("fromutc")),
+          own_fromutc_(!py::type::handle_of(tzinfo).attr("fromutc").is(
+              py::reinterpret_borrow<py::object>(
+                  reinterpret_cast<PyObject *>(PyDateTimeAPI->TZInfoType))
+                  .attr("fromutc"))) {}
+
+    zone_instant first_at(std::int64_t local, std::size_t index) {
+        if (!own_fromutc_) {
+            const std::int64_t offset = offset_at_local(local, index);
+            return {local - offset, offset};
+        }
+        // No zone changes its offset twice within two days (none in the IANA database), and
+        // an offset is less than a day: the offsets a day before and a day after the local
+        // time are the only ones the instant can have.
+        const std::int64_t before = offset_at(local - microseconds_per_day, index);
+        const std::int64_t after = offset_at(local + microseconds_per_day, index);
+        const zone_instant early{local - before, before}, late{local - after, after};
+        const bool early_holds = offset_at(early.utc, index) == before;
+        const bool late_holds =
+            before == after ? early_holds : offset_at(late.utc, index) == after;
+        if (early_holds && late_holds) {
+            return early.utc <= late.utc ? early : late;
+        }
+        if (early_holds || late_holds) {
+            return early_holds ? early : late;
+        }
+        if (after > before) { // the clock jumps over the local time: find the jump
+            std::int64_t below = late.utc, above = early.utc;
+            while (above - below > 1) {
+                const std::int64_t middle = below + (above - below) / 2;
+                (middle + offset_at(middle, index) >= local ? above : below) = middle;
+            }
+            return {above, offset_at(above, index)};
+        }
+        raise(PyExc_ValueError, "timezone: the tzinfo changes its UTC offset more than once "
+                                "within a day of a local time of dates[" +
+                                    std::to_string(index) + "]");
+    }
+
+  private:
+    // The offset in force at the UTC instant, as fromutc gives it. The instants asked are kept
+    // a day inside datetime's years, where the local time of any offset exists; the offsets
+    // of the years 1 and 9999 hold beyond. The last few are remembered: consecutive dates ask
+    // for the same ones.
+    std::int64_t offset_at(std::int64_t utc, std::size_t index) {
+        static const std::int64_t first =
+            series::days_from_gregorian(1, 1, 2) * microseconds_per_day;
+        static const std::int64_t last =
+            series::days_from_gregorian(9999, 12, 30) * microseconds_per_day;
+        utc = utc < first ? first : utc > last ? last : utc;
+        for (const auto &[asked, offset] : remembered_) {
+            if (asked == utc) {
+                return offset;
+            }
+        }
+        const py::object local = fromutc_(datetime_at(utc, tzinfo_));
+        if (!PyDateTime_Check(local.ptr())) {
+            raise(PyExc_TypeError, "timezone: the tzinfo's fromutc() returned a " +
+                                       std::string(Py_TYPE(local.ptr())->tp_name) +
+                                       ", not a datetime.datetime, for dates[" +
+                                       std::to_string(index) + "]");
+        }
+        const std::int64_t offset = clock_of(local) - utc;
+        if (offset <= -microseconds_per_day || offset >= microseconds_per_day) {
+            raise(PyExc_ValueError, "timezone: the tzinfo's fromutc() is a day or more from "
+                                    "UTC for dates[" +
+                                        std::to_string(index) + "]");
+        }
+        remembered_[next_] = {utc, offset};
+        next_ = (next_ + 1) % remembered_.size();
+        return offset;
+    }
+
+    // utcoffset() of the local time, fold=0.
+    std::int64_t offset_at_local(std::int64_t local, std::size_t index) {
+        const py::object offset = datetime_at(local, tzinfo_).attr("utcoffset")();
+        if (offset.is_none()) {
+            raise(PyExc_ValueError, "timezone: the tzinfo gives no UTC offset for dates[" +
+                                        std::to_string(index) + "]");
+        }
+        if (!PyDelta_Check(offset.ptr())) { // datetime itself refuses anything else
+            raise(PyExc_TypeError, "timezone: utcoffset() must return a datetime.timedelta");
+        }
+        return microseconds_of(offset);
+    }
+
+    py::handle tzinfo_;
+    py::object fromutc_;
+    bool own_fromutc_;
+    // (UTC instant, offset) pairs; none is asked at the lowest int64.
+    static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::min();
+    std::array<std::pair<std::int64_t, std::int64_t>, 4> remembered_{
+        {{never, 0}, {never, 0}, {never, 0}, {never, 0}}};
+    std::size_t next_ = 0;
+};
+
+std::int64_t local_clock(double days, std::int64_t hour) {
+    return (static_cast<std::int64_t>(days) * 24 + hour) * 3600 * microseconds_per_second;
+}
+
+double seconds_of(std::int64_t microseconds) {
+    return static_cast<double>(microseconds) / static_cast<double>(microseconds_per_second);
 }
 
 } // namespace
@@ -120,6 +258,7 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
     const std::size_t n = dates.is_single() ? 1 : count;
     start_.resize(n);
     end_.resize(n);
+    zone_clock clock(zone.tzinfo_);
     // Consecutive dates share a midnight: each is asked of the zone once.
     double previous_day = std::nan("");
     for (std::size_t i = 0; i < n; ++i) {
@@ -134,8 +273,10 @@ local_days::local_days(const series_column_argument &dates, const local_day_zone
             continue;
         }
         require_tzinfo_years(day, i);
-        start_[i] = day == previous_day + 1.0 ? end_[i - 1] : local_midnight(day, zone.tzinfo_, i);
-        end_[i] = local_midnight(day + 1.0, zone.tzinfo_, i);
+        start_[i] = day == previous_day + 1.0
+                        ? end_[i - 1]
+                        : seconds_of(clock.first_at(local_clock(day, 0), i).utc);
+        end_[i] = seconds_of(clock.first_at(local_clock(day + 1.0, 0), i).utc);
         previous_day = day;
     }
 }
@@ -148,6 +289,7 @@ local_noon_hours::local_noon_hours(const series_column_argument &dates, const lo
     }
     const series::column days = dates.column();
     hours_.resize(dates.is_single() ? 1 : count);
+    zone_clock clock(zone.tzinfo_);
     for (std::size_t i = 0; i < hours_.size(); ++i) {
         check_signals_at(i);
         if (i > 0 && days[i] == days[i - 1]) {
@@ -155,7 +297,7 @@ local_noon_hours::local_noon_hours(const series_column_argument &dates, const lo
             continue;
         }
         require_tzinfo_years(days[i], i);
-        hours_[i] = utc_offset_at(days[i], 12, zone.tzinfo_, i) / 3600.0;
+        hours_[i] = seconds_of(clock.first_at(local_clock(days[i], 12), i).offset) / 3600.0;
     }
 }
 

@@ -31,9 +31,10 @@ class local_day_zone {
 
 // [local midnight, next local midnight) of each date, seconds since 1970-01-01 UTC.
 //  - At hours east of UTC: date - hours, 24 hours long.
-//  - In a tzinfo: the first instant of the date in the zone and the first of the next date,
-//    each the local midnight with fold=0, which is the instant the clock jumps to where the
-//    zone skips its midnight; 23 or 25 hours long on a day of a change of offset.
+//  - In a tzinfo: the first instant whose local date is the date, and the first of the next
+//    date, found from the zone's offsets at UTC instants (its fromutc): where the zone skips
+//    its midnight, the instant the clock jumps; where it shows midnight twice, the earlier; 23
+//    or 25 hours long on a day of a change of offset.
 // Errors name the element: an hours value outside SPA's -18 to 18, a date outside the years 1
 // to 9999 that datetime (and so a tzinfo) covers, a tzinfo that gives no offset. Each date as
 // read goes into dates_read, unless it is null or the dates are a single one.
@@ -50,8 +51,8 @@ class local_days {
 };
 
 // SPA's timezone, in hours east of UTC, for each date of sun_rise_transit_set: the hours as
-// given, or in a tzinfo its UTC offset at 12:00 of the date (the standard or daylight time
-// that the zone keeps that day). Errors as for local_days.
+// given, or in a tzinfo its UTC offset at the first instant of 12:00 of the date or later
+// (the standard or daylight time that the zone keeps that day). Errors as for local_days.
 class local_noon_hours {
   public:
     local_noon_hours(const series_column_argument &dates, const local_day_zone &zone,

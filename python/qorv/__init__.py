@@ -146,7 +146,8 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
     SunPosition
         One element per point of {position_columns}
         ``to_pandas()`` gives them as a DataFrame indexed by the times (the caller's own
-        DatetimeIndex when they came as one, else tz-aware UTC).
+        DatetimeIndex, Series or datetime64 values when they came as one, else tz-aware
+        UTC).
 
     Raises
     ------
@@ -276,7 +277,8 @@ def sun_rise_transit_set(dates: Dates, latitude: Numbers, longitude: Numbers, *,
     ----------
     dates : datetime.date or 'YYYY-MM-DD' text, a sequence of them, or datetime64[D]
         Calendar dates (proleptic Gregorian): one for every point or one per point; numpy
-        datetime64[D]; a pandas DatetimeIndex or Series, the dates of its own clock.
+        datetime64[D]; a pandas DatetimeIndex, Series or Timestamp, the dates of its own
+        clock.
     latitude, longitude : float or column
         Observer's latitude, degrees north positive, -90 to 90, and longitude, degrees east
         positive, -180 to 180.

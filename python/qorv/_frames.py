@@ -1,7 +1,9 @@
 """to_pandas() of the qorv results: their columns as a pandas DataFrame, indexed by the rows'
-instants (the caller's own DatetimeIndex, or tz-aware UTC timestamps) or dates, the sun's
-event instants as Timestamps in the call's zone; and to_xarray() of a grid. pandas and xarray
-are imported only when asked for."""
+instants (the caller's own DatetimeIndex, Series or datetime64 values, or tz-aware UTC
+timestamps) or dates, the sun's event instants as Timestamps in the call's zone; and
+to_xarray() of a grid. pandas and xarray are imported only when asked for. Nothing here works
+row by row in Python: a frame of 10^7 rows is a few array operations, each short enough for
+Ctrl-C to be answered soon."""
 import datetime
 import sys
 from typing import Any, ClassVar, Dict, List, Tuple, cast
@@ -10,6 +12,10 @@ _NANOSECONDS = 10**9
 _DAY_NANOSECONDS = 86400 * _NANOSECONDS
 # pandas' Timestamps are int64 nanoseconds from -(2**63 - 1) to 2**63 - 1 (-2**63 is NaT).
 _LIMIT = 2**63 - 1
+# numpy's datetime64 units of whole nanoseconds.
+_UNIT_NANOSECONDS = {"ns": 1, "us": 10**3, "ms": 10**6, "s": _NANOSECONDS,
+                     "m": 60 * _NANOSECONDS, "h": 3600 * _NANOSECONDS, "D": _DAY_NANOSECONDS,
+                     "W": 7 * _DAY_NANOSECONDS}
 _SPANS = {"time": "1677-09-21T00:12:43.145224193Z to 2262-04-11T23:47:16.854775807Z",
           "date": "1677-09-22 to 2262-04-11"}
 
@@ -24,30 +30,80 @@ def _pandas() -> Any:
     return pandas
 
 
-def _nanoseconds(values: Any, kind: str, what: str, numpy: Any) -> Any:
-    """Seconds ("time") or days ("date") since 1970 as int64 nanoseconds, NaN as NaT;
-    ValueError naming `what` and the element beyond pandas' Timestamps."""
+def _nanoseconds(values: Any, kind: str, what: str, numpy: Any, step: int = 1) -> Any:
+    """Seconds ("time") or days ("date") since 1970 as int64 nanoseconds, rounded to `step`
+    nanoseconds, NaN as NaT; ValueError naming `what` and the element beyond pandas'
+    Timestamps."""
     values = numpy.asarray(values, dtype=numpy.float64)
     unit = _NANOSECONDS if kind == "time" else _DAY_NANOSECONDS
     missing = numpy.isnan(values)
     # Whole units and the fraction apart: a product of the float itself would round to a
     # multiple of 256 ns. Both are exact in a float64, and so is the test of their sum
     # against pandas' bounds.
-    with numpy.errstate(invalid="ignore"):  # the fraction of an infinity
+    with numpy.errstate(invalid="ignore"):  # the fraction of an infinity, a NaN as an int
         whole = numpy.floor(values)
-        fraction = numpy.round((values - whole) * unit)
+        fraction = values - whole
+        fraction *= unit // step
+        numpy.round(fraction, out=fraction)
+        if step != 1:
+            fraction *= step
+        _refuse_beyond(whole, fraction, unit, missing, kind, what, numpy)
+        nanoseconds = whole.astype(numpy.int64)
+        nanoseconds *= unit
+        nanoseconds += fraction.astype(numpy.int64)
+    nanoseconds[missing] = numpy.iinfo(numpy.int64).min  # NaT
+    return nanoseconds
+
+
+def _refuse_beyond(whole: Any, fraction: Any, unit: int, missing: Any, kind: str, what: str,
+                   numpy: Any) -> None:
+    """ValueError naming `what` and the first element, not missing, whose whole units and
+    fraction in nanoseconds are beyond pandas' Timestamps; the usual case, all well within,
+    told from the extremes alone."""
     low, low_rest = divmod(-_LIMIT, unit)
     high, high_rest = divmod(_LIMIT, unit)
+    if whole.size == 0 or low < whole.min() <= whole.max() < high:  # False where any is NaN
+        return
     within = (((whole > low) | ((whole == low) & (fraction >= low_rest)))
               & ((whole < high) | ((whole == high) & (fraction <= high_rest))))
-    beyond = numpy.flatnonzero(~(within | missing))
+    _refuse_first(numpy.flatnonzero(~(within | missing)), kind, what)
+
+
+def _refuse_first(beyond: Any, kind: str, what: str) -> None:
     if beyond.size:
         raise ValueError(
             f"to_pandas(): {what} {beyond[0]} is beyond pandas' Timestamps "
             f"({_SPANS[kind]}); the columns themselves hold every point")
-    nanoseconds = (numpy.where(within, whole, 0.0).astype(numpy.int64) * unit
-                   + numpy.where(within, fraction, 0.0).astype(numpy.int64))
-    return numpy.where(missing, numpy.iinfo(numpy.int64).min, nanoseconds)  # NaT
+
+
+def _exact_nanoseconds(values: Any, numpy: Any) -> Any:
+    """numpy datetime64 of any unit (multiples such as 10ms included, which pandas 1.5 reads
+    as the plain unit) as int64 nanoseconds since 1970, exactly, and ValueError naming the
+    element beyond pandas' Timestamps. A unit of whole nanoseconds is a product; others (finer
+    ones, months, years) as their seconds, which a time qorv took cannot overflow, and the
+    nanoseconds within each second, apart."""
+    unit, count = numpy.datetime_data(values.dtype)
+    ticks = values.view(numpy.int64)
+    if unit in _UNIT_NANOSECONDS:
+        factor = _UNIT_NANOSECONDS[unit] * count
+        if factor == 1:
+            return ticks
+        bound = _LIMIT // factor
+        if ticks.size and not -bound <= ticks.min() <= ticks.max() <= bound:
+            _refuse_first(numpy.flatnonzero(numpy.abs(ticks) > bound), "time", "time")
+        return ticks * factor
+    seconds = values.astype("datetime64[s]")
+    whole = seconds.view(numpy.int64)
+    fraction = (values - seconds).astype("timedelta64[ns]").view(numpy.int64)  # [0, 10^9)
+    _refuse_beyond(whole, fraction, _NANOSECONDS, False, "time", "time", numpy)
+    return whole * _NANOSECONDS + fraction
+
+
+def _stamps(nanoseconds: Any, utc: bool, pandas: Any) -> Any:
+    """int64 nanoseconds since 1970 as a DatetimeIndex, in UTC or naive: a datetime64[ns] view,
+    as pandas.to_datetime(..., utc=True) of int64 makes a Python int of each row (pandas 1.5)."""
+    index = pandas.DatetimeIndex(nanoseconds.view("datetime64[ns]"))
+    return index.tz_localize("UTC") if utc else index
 
 
 def _zone_of(timezone: Any, numpy: Any) -> Any:
@@ -87,11 +143,11 @@ def _stamps_in_site_zones(nanoseconds: Any, zones: Tuple[Any, ...], shape: Tuple
         groups[group_of[key]][1].append(site)
     if len(groups) <= 1:
         zone = groups[0][0] if groups else datetime.timezone.utc
-        return pandas.to_datetime(nanoseconds, utc=True).tz_convert(zone)
+        return _stamps(nanoseconds, True, pandas).tz_convert(zone)
     stamps = numpy.empty(dates * sites, dtype=object)
     for zone, members in groups:
         at = (numpy.arange(dates)[:, None] * sites + numpy.asarray(members)[None, :]).reshape(-1)
-        stamps[at] = pandas.to_datetime(nanoseconds[at], utc=True).tz_convert(zone).astype(object)
+        stamps[at] = _stamps(nanoseconds[at], True, pandas).tz_convert(zone).astype(object)
     return stamps
 
 
@@ -106,6 +162,33 @@ def kept_site_zones(timezone: Any) -> Any:
         return kept(timezone)
     return tuple(zone if isinstance(zone, (str, datetime.tzinfo)) else float(zone)
                  for zone in timezone)
+
+
+# What a result keeps of datetime.datetime times: their microseconds, which the rows' seconds
+# hold within half of one up to 2^33 s, in 2242 (datetime.timestamp() rounds once).
+_MICROSECONDS = "datetime.datetime"
+
+
+def kept_instants(given: Any) -> Any:
+    """The caller's times or dates as to_pandas() indexes by them, where they are exact: a pandas
+    DatetimeIndex as it is (immutable), a Series of datetimes and numpy datetime64 as copies,
+    datetime.datetime as _MICROSECONDS; else None (the rows' seconds or days as the call read
+    them)."""
+    if isinstance(given, datetime.datetime) or (
+            isinstance(given, (list, tuple)) and given
+            and isinstance(given[0], datetime.datetime)):
+        return _MICROSECONDS
+    pandas = sys.modules.get("pandas")
+    if pandas is not None:
+        if isinstance(given, pandas.DatetimeIndex):
+            return given
+        if isinstance(given, pandas.Series) and given.dtype.kind == "M":
+            return given.copy()
+    numpy = sys.modules.get("numpy")
+    if (numpy is not None and isinstance(given, (numpy.ndarray, numpy.datetime64))
+            and given.dtype.kind == "M"):
+        return numpy.array(given).reshape(-1)
+    return None
 
 
 def kept(argument: Any) -> Any:
@@ -129,8 +212,8 @@ class Frame:
     _rows: Any
     # The columns' shape, (rows,) or (instants, sites), which holds where none was asked for.
     _shape: Tuple[int, ...]
-    # The caller's times when they came as a pandas DatetimeIndex, else None.
-    _given_index: Any
+    # The caller's times or dates where they came exact (kept_instants), else None.
+    _given: Any
     # The call's timezone argument, for the event instants (_instants).
     _zone: Any
     # What the rows are: "time" (instants) or "date" (days).
@@ -140,13 +223,16 @@ class Frame:
 
     def to_pandas(self) -> Any:
         """The columns as a pandas DataFrame: columns not asked for are left out, the index is
-        the caller's own DatetimeIndex when the times came as one, else the rows' times as
-        tz-aware UTC timestamps (``time``), or the dates (``date``), and (``time``, ``site``)
-        for a grid (``date``, ``site`` for `sun_events_grid`); event instants are tz-aware
-        Timestamps in the call's zone, NaT where the event does not happen: in a grid of
-        sites in several zones, each in its site's zone, in a column of dtype object (as
-        pandas holds Timestamps of several zones). Raises ImportError without pandas, and ValueError for times or
-        dates beyond pandas' Timestamps (1677-09-21 to 2262-04-11)."""
+        the caller's own instants where they came exact (a DatetimeIndex itself; a Series of
+        datetimes by its values in its zone, or by its own index where it has one other than
+        the default 0 to n - 1; numpy datetime64 as datetime64[ns] in UTC; datetimes to the
+        microsecond), else the rows' times as tz-aware UTC timestamps (``time``), or the
+        dates (``date``), and (``time``, ``site``) for a grid (``date``, ``site`` for
+        `sun_events_grid`); event instants are tz-aware Timestamps in the call's zone, NaT
+        where the event does not happen: in a grid of sites in several zones, each in its
+        site's zone, in a column of dtype object (as pandas holds Timestamps of several zones).
+        Raises ImportError without pandas, and ValueError for times or dates beyond pandas'
+        Timestamps (1677-09-21 to 2262-04-11)."""
         pandas = _pandas()
         import numpy  # pandas needs it
 
@@ -161,18 +247,21 @@ class Frame:
         else:
             count = self._shape[0]
             index = rows.repeat(count) if len(rows) == 1 and count != 1 else rows
-        data: Dict[str, Any] = {name: array.reshape(-1) for name, array in present.items()}
         timezone = getattr(self, "_zone", 0.0)
-        for name in self._instants:
-            if name in data:
-                nanoseconds = _nanoseconds(data[name], "time", name, numpy)
-                if isinstance(timezone, tuple):  # one zone per site of a grid
-                    data[name] = _stamps_in_site_zones(nanoseconds, timezone, self._shape,
-                                                       pandas, numpy)
-                else:
-                    data[name] = pandas.to_datetime(nanoseconds, utc=True).tz_convert(
-                        _zone_of(timezone, numpy))
-        return pandas.DataFrame(data, index=index)
+        site_zones = isinstance(timezone, tuple)  # one zone per site of a grid
+        zone = _zone_of(timezone, numpy) if self._instants and not site_zones else None
+        # Column by column, each copied by pandas as it is set: pandas.DataFrame(dict) would
+        # copy them all into one block in a single step that Ctrl-C cannot interrupt.
+        frame = pandas.DataFrame(index=index)
+        for name, array in present.items():
+            if name in self._instants:
+                nanoseconds = _nanoseconds(array.reshape(-1), "time", name, numpy)
+                frame[name] = (_stamps_in_site_zones(nanoseconds, timezone, self._shape, pandas,
+                                                     numpy) if site_zones
+                               else _stamps(nanoseconds, True, pandas).tz_convert(zone))
+            else:
+                frame[name] = array.reshape(-1)
+        return frame
 
     def _present(self, numpy: Any) -> Dict[str, Any]:
         """The columns computed, by name, as numpy arrays."""
@@ -181,18 +270,28 @@ class Frame:
                 for name, column in zip(fields, cast(Tuple[Any, ...], self))
                 if column is not None}
 
-    def _index_of(self, pandas: Any, numpy: Any) -> Any:
-        given = getattr(self, "_given_index", None)
-        if given is not None:
+    def _index_of(self, pandas: Any, numpy: Any, labels: bool = True) -> Any:
+        """The rows' index; with `labels`, a Series' own index where it has one."""
+        given = getattr(self, "_given", None)
+        if isinstance(given, pandas.DatetimeIndex):
             return given
+        if isinstance(given, pandas.Series):
+            own = given.index
+            default = (isinstance(own, pandas.RangeIndex) and own.start == 0 and own.step == 1)
+            return (own if labels and not default
+                    else pandas.DatetimeIndex(given, name=given.name or self._row_kind))
         rows = getattr(self, "_rows", None)
         if rows is None:
             raise ValueError(f"to_pandas(): this {type(self).__name__} holds no {self._row_kind}s:"
                              " only a qorv function's own result does (not one rebuilt by "
                              "_replace or _make)")
-        nanoseconds = _nanoseconds(rows, self._row_kind, self._row_kind, numpy)
-        stamps = pandas.to_datetime(nanoseconds, utc=self._row_kind == "time")
-        return pandas.DatetimeIndex(stamps, name=self._row_kind)
+        if given is _MICROSECONDS and self._row_kind == "time":
+            nanoseconds = _nanoseconds(rows, "time", "time", numpy, step=1000)
+        elif given is not None and self._row_kind == "time":  # numpy datetime64, in UTC
+            nanoseconds = _exact_nanoseconds(given, numpy)
+        else:
+            nanoseconds = _nanoseconds(rows, self._row_kind, self._row_kind, numpy)
+        return _stamps(nanoseconds, self._row_kind == "time", pandas).rename(self._row_kind)
 
 
 class Grid(Frame):
@@ -225,7 +324,7 @@ class Grid(Frame):
                              "gives any result's")
         present = self._present(numpy)
         dim = self._row_kind
-        rows = self._index_of(pandas, numpy)
+        rows = self._index_of(pandas, numpy, labels=False)
         if rows.tz is not None:
             rows = rows.tz_convert(None)
         if len(rows) == 1 and self._shape[0] != 1:

@@ -1,10 +1,9 @@
 """The results of the qorv functions: NamedTuples of columns, one per quantity (numpy arrays,
 or qorv.Column without numpy: qorv._arrays), with to_pandas() (qorv._frames)."""
-import sys
 from typing import Any, NamedTuple, Optional, Tuple, Type, TypeVar
 
 from qorv._arrays import as_arrays
-from qorv._frames import Frame, Grid, kept, kept_site_zones
+from qorv._frames import Frame, Grid, kept, kept_instants, kept_site_zones
 from qorv._series import Column
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
@@ -21,10 +20,7 @@ def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int
     made: _Result = _as_tuple(kind, as_arrays(columns))
     made._rows = rows
     made._shape = shape
-    # The caller's own DatetimeIndex, which to_pandas() indexes by (immutable, so kept as is).
-    pandas = sys.modules.get("pandas")
-    made._given_index = (given if pandas is not None
-                         and isinstance(given, pandas.DatetimeIndex) else None)
+    made._given = kept_instants(given)
     made._zone = kept(zone) if sites is None else kept_site_zones(zone)
     made._sites = None if sites is None else (kept(sites[0]), kept(sites[1]))
     return made

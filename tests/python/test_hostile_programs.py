@@ -313,6 +313,41 @@ class SeriesArguments(HostileCase):
             """, ["(2, 3) [] []", "RuntimeError: no offset today",
                   "ValueError: timezone[1]: offset must be a timedelta strictly between "
                   "-timedelta(hours=24) and timedelta(hours=24)."]),
+            ("fromutc raises, returns no datetime, a day away, two changes, or flips", """
+                import qorv
+                class Own(datetime.tzinfo):
+                    def utcoffset(self, when): return datetime.timedelta(hours=-7)
+                    def dst(self, when): return datetime.timedelta(0)
+                class Raising(Own):
+                    def fromutc(self, when): raise RuntimeError("no offset today")
+                class Text(Own):
+                    def fromutc(self, when): return "-07:00"
+                class Far(Own):
+                    def fromutc(self, when): return when + datetime.timedelta(days=1)
+                class Flipping(Own):
+                    calls = 0
+                    def fromutc(self, when):
+                        Flipping.calls += 1
+                        return when + datetime.timedelta(hours=Flipping.calls % 2)
+                class TwoChanges(Own):  # +5 h for two hours around 2024-06-21 00:00 UTC
+                    def fromutc(self, when):
+                        hours = 5 if datetime.datetime(2024, 6, 20, 23, tzinfo=self) <= when \
+                            < datetime.datetime(2024, 6, 21, 1, tzinfo=self) else 0
+                        return when + datetime.timedelta(hours=hours)
+                for zone in (Raising(), Text(), Far(), TwoChanges()):
+                    print(attempt(lambda: qorv.sun_events(["2024-06-21"], 40.0, 0.0,
+                                                          timezone=zone)))
+                # a zone that answers differently each time: some local day, or a refusal
+                print(attempt(lambda: qorv.sun_events(["2024-06-21"] * 3, 40.0, 0.0,
+                                                      timezone=Flipping()))[:16])
+            """, ["RuntimeError: no offset today",
+                  "TypeError: timezone: the tzinfo's fromutc() returned a str, not a "
+                  "datetime.datetime, for dates[0]",
+                  "ValueError: timezone: the tzinfo's fromutc() is a day or more from UTC "
+                  "for dates[0]",
+                  "ValueError: timezone: the tzinfo changes its UTC offset more than once "
+                  "within a day of a local time of dates[0]",
+                  "ok SunEvents(3 p"]),
         ])
 
 

@@ -4,6 +4,7 @@ independent dense one, the polar circles and events seconds from midnight includ
 tests/cpp/test_sun_events.cpp.)"""
 import array
 import datetime
+import importlib
 import math
 import random
 import unittest
@@ -157,6 +158,125 @@ class LocalDays(unittest.TestCase):
         self.assertEqual(polar.day_length[0], 82800.0)
         start = datetime.datetime(2024, 3, 10, 1, tzinfo=havana).timestamp()
         self.assertEqual(midnight(datetime.date(2024, 3, 10), havana), start)
+
+
+def zone_kinds(name):
+    """The zone of that name from every library installed: zoneinfo, pytz (pandas 1.5's tz and
+    pvlib's), dateutil, and a pandas index's tz."""
+    kinds = [("ZoneInfo", zoneinfo.ZoneInfo(name))]
+    for module, make in (("pytz", lambda m: m.timezone(name)),
+                         ("dateutil.tz", lambda m: m.gettz(name)),
+                         ("pandas", lambda m: m.DatetimeIndex([], tz=name).tz)):
+        try:
+            library = importlib.import_module(module)
+        except ImportError:
+            continue
+        kinds.append((module, make(library)))
+    return kinds
+
+
+def first_instant(day, zone):
+    """The first instant whose local date in the zone is `day`: local midnight (the earlier of
+    two), or where the zone skips it, the jump, found by bisection on whole seconds."""
+    def local_date(seconds):
+        return datetime.datetime.fromtimestamp(seconds, zone).date()
+
+    found = [u for u in (datetime.datetime.combine(day, datetime.time(fold=f), zone).timestamp()
+                         for f in (0, 1)) if local_date(u) == day
+             and datetime.datetime.fromtimestamp(u, zone).time() == datetime.time()]
+    if found:
+        return min(found)
+    below, above = midnight(day, zone) - 86400, midnight(day, zone) + 86400
+    while above - below > 1:
+        middle = (below + above) // 2
+        below, above = (below, middle) if local_date(middle) >= day else (middle, above)
+    return above
+
+
+# The zones of the table: their DST, half-hour and 45-minute offsets, a negative DST
+# (Dublin), a day skipped by the date line (Kiritimati in 1994), midnights skipped or shown
+# twice (Santiago, Casablanca), a site for each.
+ZONES = [("Europe/Berlin", 52.5, 13.4), ("America/Denver", 39.74, -105.18),
+         ("Australia/Lord_Howe", -31.55, 159.08), ("Pacific/Chatham", -43.95, -176.55),
+         ("Asia/Kolkata", 22.57, 88.36), ("America/St_Johns", 47.56, -52.71),
+         ("Pacific/Kiritimati", 1.87, -157.4), ("Africa/Casablanca", 33.57, -7.59),
+         ("Europe/Dublin", 53.35, -6.26), ("UTC", 0.0, 0.0), ("America/Santiago", -33.45, -70.67),
+         ("America/Havana", 23.13, -82.38)]
+
+
+def change_days(zone, first, last):
+    """The dates from `first` to `last` on which the zone's offset at UTC midnight changes, with
+    the day before each."""
+    utc = datetime.timezone.utc
+    days, day = [], first
+    previous = datetime.datetime.combine(day, datetime.time(), utc).astimezone(zone).utcoffset()
+    while day < last:
+        day += datetime.timedelta(days=1)
+        offset = datetime.datetime.combine(day, datetime.time(), utc).astimezone(
+            zone).utcoffset()
+        if offset != previous:
+            days += [day - datetime.timedelta(days=2), day - datetime.timedelta(days=1), day]
+        previous = offset
+    return days
+
+
+class ZoneKinds(unittest.TestCase):
+    def test_every_kind_of_zone_gives_the_names_bits(self):
+        """Over 2024, the 1950s' days of change and 1994's, a zone's name, ZoneInfo, pytz,
+        dateutil and pandas zones, and datetime.timezone where the offset holds, give the
+        same bits in sun_events and sun_rise_transit_set; the polar day lasts from the
+        first instant of the local date to the next date's."""
+        year = [datetime.date(2024, 1, 1) + datetime.timedelta(days=d) for d in range(367)]
+        for name, latitude, longitude in ZONES:
+            zone = zoneinfo.ZoneInfo(name)
+            days = sorted(set(year + change_days(zone, datetime.date(1950, 1, 1),
+                                                 datetime.date(1960, 1, 1))
+                              + change_days(zone, datetime.date(1994, 1, 1),
+                                            datetime.date(1995, 2, 1))))
+            pole = [89.5 if 4 <= day.month <= 8 else -89.5 for day in days]
+            want_events = [qorv.sun_events(days, place, longitude, timezone=name)
+                           for place in (pole, latitude)]
+            want_noons = qorv.sun_rise_transit_set(days, latitude, longitude, timezone=name)
+            offsets = {datetime.datetime.combine(day, datetime.time(12), zone).utcoffset()
+                       for day in days[:367]}
+            kinds = zone_kinds(name)
+            if len(offsets) == 1:
+                kinds.append(("datetime.timezone", datetime.timezone(offsets.pop())))
+            for kind, tzinfo in kinds:
+                with self.subTest(name, kind=kind):
+                    checked = days if kind != "datetime.timezone" else days[:367]
+                    for place, want in zip((pole, latitude), want_events):
+                        got = qorv.sun_events(checked, place if place is latitude else
+                                              place[:len(checked)], longitude, timezone=tzinfo)
+                        for column in qorv.SunEvents._fields:
+                            self.assertEqual(bits(getattr(got, column)),
+                                             bits(getattr(want, column)[:len(checked)]), column)
+                    got = qorv.sun_rise_transit_set(checked, latitude, longitude,
+                                                    timezone=tzinfo)
+                    for column in qorv.SunRiseTransitSet._fields:
+                        self.assertEqual(bits(getattr(got, column)),
+                                         bits(getattr(want_noons, column)[:len(checked)]),
+                                         column)
+            with self.subTest(name, kind="the local days"):
+                polar = want_events[0]
+                for i, day in enumerate(days):
+                    if polar.polar[i] == 1:
+                        start = first_instant(day, zone)
+                        self.assertEqual(polar.day_length[i],
+                                         first_instant(day + datetime.timedelta(days=1), zone)
+                                         - start, day)
+
+    def test_before_a_zones_first_change_each_library_keeps_its_own_offset(self):
+        """Berlin in 1890 kept local mean time: +0:53:28 by zoneinfo and dateutil, +0:53 by
+        pytz, whole minutes."""
+        day = datetime.date(1890, 6, 1)
+        for kind, tzinfo in zone_kinds("Europe/Berlin"):
+            with self.subTest(kind):
+                noon = tzinfo.fromutc(datetime.datetime(1890, 6, 1, 11, tzinfo=tzinfo))
+                got = qorv.sun_rise_transit_set([day], 52.5, 13.4, timezone=tzinfo)
+                transit_utc = got.transit_utc[0] - (day - datetime.date(1970, 1, 1)).days * 86400
+                self.assertAlmostEqual(got.transit[0] * 3600 - transit_utc,
+                                       noon.utcoffset().total_seconds(), delta=1e-6)
 
 
 class Errors(unittest.TestCase):

@@ -1,9 +1,10 @@
-"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events and its grid):
-KeyboardInterrupt soon after, and no thread left behind. Each case is a child interpreter that
-makes the call once to completion, then again with a timer whose signal raises
-KeyboardInterrupt, as Ctrl-C does. How late the interrupt may come is a share of the whole
-call's time in that same child, so that the bound is about qorv, not about how busy the host
-is."""
+"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events and its grid, a
+result's to_pandas() and to_xarray()): KeyboardInterrupt soon after, and no thread left behind.
+Each case is a child interpreter that makes the call once to completion, then again with a timer
+whose signal raises KeyboardInterrupt, as Ctrl-C does. How late the interrupt may come is a
+share of the whole call's time in that same child, so that the bound is about qorv, not about
+how busy the host is."""
+import importlib.util
 import os
 import subprocess
 import sys
@@ -35,7 +36,21 @@ calls = {
     # so that no midnight is the one before plus a day
     "sun_events in a zone": lambda: qorv.sun_events(
         zone_days, 90.0, -105.0, timezone="America/Denver", threads=threads),
+    # the frames of a result made before: the index, then each column, none row by row
+    "to_pandas": lambda: made.to_pandas(),
+    "to_pandas of datetime64": lambda: made.to_pandas(),
+    "to_xarray": lambda: made.to_xarray(),
+    "to_pandas of events": lambda: made.to_pandas(),
 }
+if function.startswith("to_"):
+    import numpy
+    instants = (numpy.zeros(points // sites, "M8[ns]") if function.endswith("datetime64")
+                else zeros(points // sites))
+    made = (qorv.sun_position_grid(instants, zeros(sites), -105.0, threads=threads)
+            if function == "to_xarray" else
+            qorv.sun_events(["2024-06-21"], numpy.linspace(-60.0, 60.0, points), -105.0,
+                            timezone="America/Denver", threads=threads)
+            if function.endswith("events") else qorv.sun_position(instants, 40.0, -105.0))
 epoch = datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc)
 aware = ([epoch + datetime.timedelta(seconds=s) for s in range(points)]
          if function == "sun_position of datetimes" else [])
@@ -83,20 +98,35 @@ class CtrlC(unittest.TestCase):
                 ("sun_events_grid", 2, 0.3, 300_000, 300),
                 ("sun_events in a zone", 1, 0.1, 1_000_000, 1),
                 ("sun_events in a zone", 2, 0.1, 1_000_000, 1)]:
-            points //= SCALE
-            sites = min(sites, points)
-            with self.subTest(function, threads=threads, delay=delay, points=points, sites=sites):
-                done = subprocess.run([sys.executable, "-c", PROGRAM, function, str(threads),
-                                       str(max(delay, 1e-6)), str(points), str(sites)],
-                                      capture_output=True, text=True, env=os.environ,
-                                      timeout=900)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                outcome, whole, *interrupted = done.stdout.split()
-                self.assertEqual(outcome, "interrupted", f"the call took {whole} s in all")
-                late, threads_left = float(interrupted[0]), int(interrupted[1])
-                # Within a tenth of the whole call, with one thread left: the main one.
-                self.assertLess(late, float(whole) / 10, f"the call took {whole} s in all")
-                self.assertEqual(threads_left, 1)
+            self.check(function, threads, delay, points, sites)
+
+    @unittest.skipUnless(importlib.util.find_spec("pandas") and importlib.util.find_spec("xarray"),
+                         "needs pandas and xarray")
+    def test_frames_of_ten_million_rows(self):
+        # to_pandas() while its index is made (from seconds, and from datetime64) and while
+        # its five columns are copied; to_xarray() of a grid of 1.5e7 points, 5e6 instants;
+        # the event instants of 1e6 sites as Timestamps in their zone.
+        for function, delay, points, sites in [
+                ("to_pandas", 0.05, 10_000_000, 1), ("to_pandas", 0.2, 10_000_000, 1),
+                ("to_pandas of datetime64", 0.05, 10_000_000, 1),
+                ("to_pandas of datetime64", 0.15, 10_000_000, 1),
+                ("to_xarray", 0.05, 15_000_000, 3), ("to_pandas of events", 0.05, 1_000_000, 1)]:
+            self.check(function, 2, delay, points, sites)
+
+    def check(self, function, threads, delay, points, sites):
+        points //= SCALE
+        sites = min(sites, points)
+        with self.subTest(function, threads=threads, delay=delay, points=points, sites=sites):
+            done = subprocess.run([sys.executable, "-c", PROGRAM, function, str(threads),
+                                   str(max(delay, 1e-6)), str(points), str(sites)],
+                                  capture_output=True, text=True, env=os.environ, timeout=900)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            outcome, whole, *interrupted = done.stdout.split()
+            self.assertEqual(outcome, "interrupted", f"the call took {whole} s in all")
+            late, threads_left = float(interrupted[0]), int(interrupted[1])
+            # Within a tenth of the whole call, with one thread left: the main one.
+            self.assertLess(late, float(whole) / 10, f"the call took {whole} s in all")
+            self.assertEqual(threads_left, 1)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,10 @@ import unittest
 import unittest.mock
 import zoneinfo
 
+import dateutil.tz
 import numpy
 import pandas
+import pytz
 import xarray
 
 import qorv
@@ -241,6 +243,7 @@ class Dates(unittest.TestCase):
             "naive DatetimeIndex": pandas.DatetimeIndex(texts),
             "aware DatetimeIndex, late in the day": berlin,
             "Series": pandas.Series(berlin),
+            "Timestamps, aware, late in the day": list(berlin),
         }
         for function in (qorv.sun_events, qorv.sun_rise_transit_set):
             want = function(texts, 52.5, 13.4, timezone="Europe/Berlin", delta_t=69.0)
@@ -249,6 +252,16 @@ class Dates(unittest.TestCase):
                     got = function(dates, 52.5, 13.4, timezone="Europe/Berlin", delta_t=69.0)
                     self.assertEqual(bits(got.sunrise), bits(want.sunrise))
                     self.assertEqual(bits(got.sunset), bits(want.sunset))
+
+    def test_a_timestamp_is_its_local_date(self):
+        want = qorv.sun_events(["2024-06-21"], 39.74, -105.18, timezone="America/Denver")
+        for label, stamp in [("naive", pandas.Timestamp("2024-06-21 23:30")),
+                             ("aware, another UTC date", pandas.Timestamp(
+                                 "2024-06-21 23:30", tz="America/Denver"))]:
+            with self.subTest(label):
+                got = qorv.sun_events(stamp, 39.74, -105.18, timezone="America/Denver")
+                self.assertEqual(bits(got.sunrise), bits(want.sunrise))
+                self.assertEqual(list(got.to_pandas().index), [pandas.Timestamp("2024-06-21")])
 
     def test_units_of_weeks_months_and_years_are_their_first_days(self):
         for unit in ("W", "M", "Y"):
@@ -395,6 +408,13 @@ class ToPandas(unittest.TestCase):
         times = qorv.sun_position([-9223372036.75, 9223372036.75], 10.0, 5.0)
         self.assertEqual([stamp.value for stamp in times.to_pandas().index],
                          [-9223372036750000000, 9223372036750000000])
+        ends = numpy.array([-(2**63 - 1), 2**63 - 1]).view("M8[ns]")
+        for unit in ("ns", "ps"):
+            with self.subTest(unit):
+                got = qorv.sun_position(ends.astype(f"M8[{unit}]") if unit == "ns" else
+                                        ends.astype("M8[ns]"), 10.0, 5.0)
+                self.assertEqual([stamp.value for stamp in got.to_pandas().index],
+                                 [-(2**63 - 1), 2**63 - 1])
 
     def test_refused_where_pandas_cannot_follow(self):
         cases = [
@@ -410,6 +430,12 @@ class ToPandas(unittest.TestCase):
              "to_pandas(): date 1 is beyond pandas' Timestamps (1677-09-22 to 2262-04-11)"),
             ("the day before the first", qorv.sun_rise_transit_set(["1677-09-21"], 1.0, 2.0),
              "to_pandas(): date 0 is beyond pandas' Timestamps"),
+            ("datetime64[us] past the last nanosecond", qorv.sun_position(
+                numpy.array(["2024-01-01", "2262-04-11T23:47:16.854776"], "M8[us]"), 1.0, 2.0),
+             "to_pandas(): time 1 is beyond pandas' Timestamps"),
+            ("datetime64[s] before the first nanosecond", qorv.sun_position(
+                numpy.array(["1677-09-21T00:12:43"], "M8[s]"), 1.0, 2.0),
+             "to_pandas(): time 0 is beyond pandas' Timestamps"),
             ("rebuilt by _replace", qorv.sun_position([0.0], 10.0, 5.0)._replace(zenith=None),
              "to_pandas(): this SunPosition holds no times"),
         ]
@@ -455,12 +481,54 @@ class ToPandas(unittest.TestCase):
         one = qorv.sun_position(index[:1], [50.0, 60.0, 70.0], 13.4).to_pandas()
         self.assertEqual(list(one.index), [index[0]] * 3)
 
+    def test_the_callers_exact_instants(self):
+        """numpy datetime64 of any unit, 100 ms apart, come back as those very instants, and
+        join the caller's frame row for row; a Series by its values in its zone, or by its own
+        index where it has one; the grid's time level alike."""
+        start = numpy.datetime64("2024-06-21T12:00:00", "ns")
+        exact = start + numpy.arange(100) * numpy.timedelta64(100, "ms")
+        berlin = pandas.Series(pandas.DatetimeIndex(exact, tz="UTC").tz_convert(
+            "Europe/Berlin"), name="when")
+        far = datetime.datetime(2241, 12, 31, 23, 59, 59, 999999, tzinfo=datetime.timezone.utc)
+        labelled = berlin.set_axis(pandas.Index(numpy.arange(100) * 3, name="row"))
+        cases = [(f"datetime64[{unit}]", exact.astype(f"M8[{unit}]"),
+                  pandas.DatetimeIndex(exact, tz="UTC", name="time"))
+                 for unit in ("ns", "us", "ms", "10ms", "100ms")]
+        near_1970 = exact[:3] - (start - numpy.datetime64("1970-01-02T12:00", "ns"))
+        cases += [("datetime64[ps], which holds 1970 +- 106 days", near_1970.astype("M8[ps]"),
+                   pandas.DatetimeIndex(near_1970, tz="UTC", name="time")),
+                  ("aware datetime.datetime", list(berlin.dt.to_pydatetime()),
+                   pandas.DatetimeIndex(exact, tz="UTC", name="time")),
+                  ("datetime.datetime's last microsecond of 2241", [far], pandas.DatetimeIndex(
+                      [far], name="time")),
+                  ("a Series of aware datetimes", berlin, pandas.DatetimeIndex(berlin)),
+                  ("a Series of its own index", labelled, labelled.index),
+                  ("an unnamed Series", berlin.rename(None),
+                   pandas.DatetimeIndex(berlin).rename("time"))]
+        for label, times, want in cases:
+            with self.subTest(label):
+                frame = qorv.sun_position(times, 52.5, 13.4, columns=("zenith",)).to_pandas()
+                self.assertTrue(frame.index.equals(want))
+                self.assertEqual(frame.index.name, want.name)
+                self.assertEqual(str(frame.index.dtype), str(want.dtype))
+                caller = pandas.DataFrame({"power": numpy.ones(len(want))}, index=want)
+                self.assertEqual(caller.join(frame)["zenith"].isna().sum(), 0)
+                grid = qorv.sun_position_grid(times, [50.0, 60.0], 13.4)
+                self.assertTrue(grid.to_pandas().index.levels[0].equals(want))
+                instants = (want if isinstance(want, pandas.DatetimeIndex)
+                            else pandas.DatetimeIndex(times))
+                self.assertTrue(pandas.DatetimeIndex(grid.to_xarray()["time"].values).equals(
+                    instants.tz_convert(None)))
+
     def test_event_instants_are_timestamps_in_the_calls_zone(self):
         denver = zoneinfo.ZoneInfo("America/Denver")
         seven_west = datetime.timezone(datetime.timedelta(hours=-7))
         days = ["2024-06-21", "2024-12-21"]
         cases = [("a zone name", "America/Denver", denver),
                  ("a tzinfo", denver, denver),
+                 ("a pytz zone", pytz.timezone("America/Denver"), pytz.timezone("America/Denver")),
+                 ("a dateutil zone", dateutil.tz.gettz("America/Denver"),
+                  dateutil.tz.gettz("America/Denver")),
                  ("hours", -7.0, seven_west),
                  ("a column of one offset", [-7.0, -7.0], seven_west),
                  ("a column of offsets", [-7.0, -6.0], datetime.timezone.utc)]
@@ -474,7 +542,7 @@ class ToPandas(unittest.TestCase):
                     if name in ("noon_elevation", "day_length", "polar"):
                         self.assertEqual(column.to_numpy().tobytes(), seconds.tobytes())
                         continue
-                    self.assertEqual(column.dt.tz, pandas.Timestamp(0, tz=zone).tz, name)
+                    self.assertEqual(column.dt.tz, pandas.DatetimeIndex([], tz=zone).tz, name)
                     for at, (stamp, value) in enumerate(zip(column, seconds)):
                         if numpy.isnan(value):
                             self.assertIs(stamp, pandas.NaT, (name, at))
@@ -617,6 +685,13 @@ class CallersArgumentsChangedLater(unittest.TestCase):
         latitude[:] = -80.0
         hours[:] = -5.0
         self.assertEqual(grid.to_xarray()["latitude"].values.tolist(), [10.0, 20.0])
+        times = numpy.array(["2024-06-21T12:00:00.1"], "M8[ms]")
+        series = pandas.Series(pandas.DatetimeIndex(times, tz="UTC"))
+        given = [qorv.sun_position(each, 40.0, 10.0) for each in (times, series)]
+        times[:] = numpy.datetime64("2000-01-01")
+        series[:] = pandas.Timestamp("2000-01-01", tz="UTC")
+        for got in given:
+            self.assertEqual(str(got.to_pandas().index[0]), "2024-06-21 12:00:00.100000+00:00")
         self.assertTrue(days.to_pandas()["sunrise"].equals(sunrise))
         self.assertEqual(str(days.to_pandas()["sunrise"].dt.tz), "UTC+02:00")
 
