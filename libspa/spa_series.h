@@ -80,6 +80,11 @@ typedef struct {
 int spa_calculate_instant(const spa_data *record, spa_instant *instant);
 int spa_calculate_site(const spa_data *record, spa_site *site);
 
+/* spa_calculate_instant on each of count records: codes[i] and instants[i] as it gives them
+ * for records[i], the same bits, with the sums of several instants at once in vector lanes. */
+void spa_calculate_instants(const spa_data *records, spa_instant *instants, int *codes,
+                            size_t count);
+
 /* spa_calculate_site on each of count records: codes[i] and sites[i] as it gives them for
  * records[i], the same bits, with the trigonometry of several sites at once in vector lanes. */
 void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes, size_t count);

@@ -714,10 +714,8 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
     }
 }
 
-void calculate_checked_instant(const spa_data &record, spa_instant *instant) {
-    const sum_arguments at = record_sum_arguments(record);
-    periodic_sums sums;
-    library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
+void calculate_checked_instant(const sum_arguments &at, const periodic_sums &sums,
+                               spa_instant *instant) {
     const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
     write_instant_fields(instant, at, sun);
     instant->eot = equation_of_time(at, sun);

@@ -78,6 +78,12 @@ struct record_block_arguments {
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
                               periodic_sums sums[record_block]);
 
+// library_periodic_sums of each of count (at most record_block) instants' arguments: a whole
+// block's with block_periodic_sums_with, a partial block's (the end of a series) each across its
+// terms, which costs less than the lanes it would leave idle. Both give the same bits.
+void record_block_sums(vector_width width, const sum_arguments at[], int count,
+                       periodic_sums sums[]);
+
 // spa_data's fields from l to delta of up to n instants, index j for instant j, with the
 // sines and cosines the later steps take along and the equation of time (minutes), as
 // geocentric_steps.h gives them.
@@ -183,8 +189,15 @@ void fill_site_terms(observer_block &block, int j, const spa_site &site);
 void site_inputs_into(const spa_site &site, spa_data &record);
 
 // What spa_calculate_instant writes besides the time inputs, for a record whose time inputs
-// pass validate_instant_inputs: spa_calculate's steps of the instant.
-void calculate_checked_instant(const spa_data &record, spa_instant *instant);
+// pass validate_instant_inputs, from the arguments of its sums and library_periodic_sums of
+// them: spa_calculate's steps of the instant.
+void calculate_checked_instant(const sum_arguments &at, const periodic_sums &sums,
+                               spa_instant *instant);
+
+// spa_calculate_instants with the block sums of the given width; spa_calculate_instants itself
+// uses the widest the processor has.
+void calculate_instants_with(vector_width width, const spa_data *records, spa_instant *instants,
+                             int *codes, std::size_t count);
 
 // spa_calculate_points with the observer blocks of the given width; spa_calculate_points
 // itself uses the widest the processor has.

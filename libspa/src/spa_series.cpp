@@ -17,13 +17,7 @@ class pending_block {
 
     // eot: where the record's equation of time goes, if asked for
     void add(spa_data *record, double *eot) {
-        const sum_arguments at = record_sum_arguments(*record);
-        arguments_.jme[size_] = at.jme;
-        arguments_.jce[size_] = at.jce;
-        for (int k = 0; k < 5; ++k) {
-            arguments_.x_deg[k][size_] = at.x_deg[k];
-        }
-        at_[size_] = at;
+        at_[size_] = record_sum_arguments(*record);
         records_[size_] = record;
         eot_out_[size_] = eot;
         if (++size_ == record_block) {
@@ -31,19 +25,10 @@ class pending_block {
         }
     }
 
-    // Evaluates the sums of the pending records and completes them. A full block takes its
-    // sums a block at a time; the records of a partial one (the end of a series) each take
-    // theirs across their terms, as spa_calculate does, which costs less than the lanes a
-    // partial block would leave idle. Both give the same bits.
+    // Evaluates the sums of the pending records and completes them.
     void complete() {
         periodic_sums sums[record_block];
-        if (size_ == record_block) {
-            block_periodic_sums_with(width_, arguments_, sums);
-        } else {
-            for (int j = 0; j < size_; ++j) {
-                library_periodic_sums(at_[j].jme, at_[j].jce, at_[j].x_deg, &sums[j]);
-            }
-        }
+        record_block_sums(width_, at_, size_, sums);
         calculate_checked_block(width_, records_, at_, sums, size_, site_,
                                 eot_ ? eot_out_ : nullptr);
         size_ = 0;
@@ -54,13 +39,31 @@ class pending_block {
     const spa_site *site_;
     bool eot_;
     int size_ = 0;
-    record_block_arguments arguments_;
     sum_arguments at_[record_block];
     spa_data *records_[record_block];
     double *eot_out_[record_block];
 };
 
 } // namespace
+
+void record_block_sums(vector_width width, const sum_arguments at[], int count,
+                       periodic_sums sums[]) {
+    if (count < record_block) {
+        for (int j = 0; j < count; ++j) {
+            library_periodic_sums(at[j].jme, at[j].jce, at[j].x_deg, &sums[j]);
+        }
+        return;
+    }
+    record_block_arguments arguments;
+    for (int j = 0; j < record_block; ++j) {
+        arguments.jme[j] = at[j].jme;
+        arguments.jce[j] = at[j].jce;
+        for (int k = 0; k < 5; ++k) {
+            arguments.x_deg[k][j] = at[j].x_deg[k];
+        }
+    }
+    block_periodic_sums_with(width, arguments, sums);
+}
 
 // As spa_calculate: rounding-sensitive records through calculate_textbook (which checks them
 // too), then the input checks, then the calculation. A site of spa_calculate_site's with code 0

@@ -298,6 +298,36 @@ TEST(SpaCalculateSites, GiveEachRecordSpaCalculateSitesCodeAndBytes) {
     }
 }
 
+class Instants : public testing::TestWithParam<record_set> {};
+
+// spa_calculate_instants (at every width, whole blocks of sums and a partial one) against
+// spa_calculate_instant record by record.
+TEST_P(Instants, GiveEachRecordSpaCalculateInstantsCodeAndBytes) {
+    const std::vector<spa_data> records = GetParam().records();
+    std::vector<spa_instant> expected(records.size());
+    std::vector<int> expected_codes(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        expected_codes[i] = spa_calculate_instant(&records[i], &expected[i]);
+    }
+    for (const vector_width width :
+         {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
+        std::vector<spa_instant> instants(records.size());
+        std::vector<int> codes(records.size(), -1);
+        qorv::libspa::calculate_instants_with(width, records.data(), instants.data(), codes.data(),
+                                              records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(codes[i], expected_codes[i]) << width_name(width) << ", record " << i;
+            ASSERT_EQ(std::memcmp(&instants[i], &expected[i], sizeof(spa_instant)), 0)
+                << width_name(width) << ", record " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Instants, testing::ValuesIn(record_sets),
+                         [](const testing::TestParamInfo<record_set> &p) {
+                             return std::string(p.param.name);
+                         });
+
 // The sites of a count: the sample inputs' places with functions SPA_ZA and SPA_ZA_RTS,
 // and at the first, middle and last positions one of the published procedure, one with
 // SPA_ZA_INC and one of neither (which of them where, by the layout).
