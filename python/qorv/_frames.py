@@ -2,6 +2,7 @@
 instants (the caller's own DatetimeIndex, or tz-aware UTC timestamps) or dates, the sun's
 event instants as Timestamps in the call's zone; and to_xarray() of a grid. pandas and xarray
 are imported only when asked for."""
+import array
 import datetime
 import sys
 from typing import Any, ClassVar, Dict, Tuple, cast
@@ -74,6 +75,8 @@ def kept(argument: Any) -> Any:
     numpy = sys.modules.get("numpy")
     if numpy is not None:
         return numpy.array(argument, dtype=numpy.float64)
+    if isinstance(argument, array.array):  # copied whole: a tuple of 1000 floats takes 30 us
+        return array.array(argument.typecode, argument)
     return tuple(memoryview(argument).tolist() if isinstance(argument, memoryview)
                  else argument)
 
