@@ -685,12 +685,10 @@ void fill_raw_site_lane(observer_block &block, int j, const spa_data &record) {
     block.azm_rotation[j] = record.azm_rotation;
 }
 
-} // namespace
-
-void calculate_checked_block(vector_width width, spa_data *const records[],
-                             const sum_arguments at[], const periodic_sums sums[], int count,
-                             const spa_site *site, double *const eot[]) {
-    observer_block block;
+// The lanes of a block of records from their sums, and the site's terms or each record's site
+// inputs; whether any record computes the incidence.
+bool fill_block(observer_block &block, spa_data *const records[], const sum_arguments at[],
+                const periodic_sums sums[], int count, const spa_site *site) {
     bool incidence = false;
     for (int j = 0; j < count; ++j) {
         fill_sums_lane(block, j, at[j], sums[j]);
@@ -701,6 +699,16 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
         }
         incidence = incidence || with_incidence(records[j]->function);
     }
+    return incidence;
+}
+
+} // namespace
+
+void calculate_checked_block(vector_width width, spa_data *const records[],
+                             const sum_arguments at[], const periodic_sums sums[], int count,
+                             const spa_site *site, double *const eot[]) {
+    observer_block block;
+    const bool incidence = fill_block(block, records, at, sums, count, site);
     observer_block_with(width, block, count,
                         {true, incidence, true, site == nullptr, eot != nullptr});
     for (int j = 0; j < count; ++j) {
@@ -710,6 +718,47 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
                                              lane_of(block, j), library_periodic_sums);
         if (eot != nullptr) {
             *eot[j] = block.sun.eot[j];
+        }
+    }
+}
+
+void calculate_checked_block_columns(vector_width width, spa_data *const records[],
+                                     const sum_arguments at[], const periodic_sums sums[],
+                                     int count, const spa_site *site,
+                                     const spa_point_columns &columns, const std::size_t index[]) {
+    observer_block block;
+    const bool incidence = fill_block(block, records, at, sums, count, site);
+    const bool angles = columns.h != nullptr || columns.del_alpha != nullptr ||
+                        columns.delta_prime != nullptr || columns.alpha_prime != nullptr ||
+                        columns.h_prime != nullptr;
+    observer_block_with(width, block, count,
+                        {angles, incidence, true, site == nullptr, columns.eot != nullptr});
+    const auto put = [&](double *column, const double *lanes) {
+        if (column != nullptr) {
+            for (int j = 0; j < count; ++j) {
+                column[index[j]] = lanes[j];
+            }
+        }
+    };
+    put(columns.h, block.h);
+    put(columns.xi, block.xi);
+    put(columns.del_alpha, block.del_alpha);
+    put(columns.delta_prime, block.delta_prime);
+    put(columns.alpha_prime, block.alpha_prime);
+    put(columns.h_prime, block.h_prime);
+    put(columns.e0, block.e0);
+    put(columns.del_e, block.del_e);
+    put(columns.e, block.e);
+    put(columns.zenith, block.zenith);
+    put(columns.azimuth_astro, block.azimuth_astro);
+    put(columns.azimuth, block.azimuth);
+    put(columns.r, block.sun.r);
+    put(columns.eot, block.sun.eot);
+    put(columns.jd, block.jd);
+    if (columns.incidence != nullptr) {
+        for (int j = 0; j < count; ++j) {
+            columns.incidence[index[j]] =
+                with_incidence(records[j]->function) ? block.incidence[j] : 0.0;
         }
     }
 }

@@ -182,8 +182,21 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
                              const sum_arguments at[], const periodic_sums sums[], int count,
                              const spa_site *site, double *const eot[]);
 
+// The same steps with each record j's results into element index[j] of the columns asked
+// for (spa_point_columns), not into the record; the angles h to h_prime only when one of them
+// is asked for.
+void calculate_checked_block_columns(vector_width width, spa_data *const records[],
+                                     const sum_arguments at[], const periodic_sums sums[],
+                                     int count, const spa_site *site,
+                                     const spa_point_columns &columns, const std::size_t index[]);
+
 // Lane j of an observer block of terms: a site's terms (spa_halves.cpp).
 void fill_site_terms(observer_block &block, int j, const spa_site &site);
+
+// The observer's results of a record that spa_calculate completed, as a point (spa_halves.cpp),
+// and a point's fields into element k of the columns asked for (jd aside).
+spa_point point_of_record(const spa_data &record);
+void put_point(const spa_point_columns &columns, std::size_t k, const spa_point &point);
 
 // The site inputs and the function of a site into a record (spa_halves.cpp).
 void site_inputs_into(const spa_site &site, spa_data &record);
@@ -210,10 +223,12 @@ void calculate_block_points_with(vector_width width, const spa_instant &instant,
                                  const spa_site_block &block, int first, int count,
                                  const spa_point_columns &columns);
 
-// spa_calculate_series_at with the block sums of the given width; spa_calculate_series and
-// spa_calculate_series_at themselves use the widest the processor has.
+// spa_calculate_series_at with the block sums of the given width, or with columns
+// spa_calculate_series_columns; spa_calculate_series, spa_calculate_series_at and
+// spa_calculate_series_columns themselves use the widest the processor has.
 void calculate_series_with(vector_width width, const spa_site *site, spa_data *records, int *codes,
-                           double *eot, std::size_t count);
+                           double *eot, std::size_t count,
+                           const spa_point_columns *columns = nullptr);
 
 // Julian day (UT) of a local clock time (report eq. 4), before any input check: the
 // calendar rule of the report, truncating integer parts toward zero, Gregorian correction

@@ -193,15 +193,7 @@ void qorv::libspa::fill_site_terms(observer_block &block, int j, const spa_site 
     block.y[j] = site.y;
 }
 
-namespace qorv::libspa {
-namespace {
-
-// A point of a site of the published procedure: its record through calculate_textbook, as
-// spa_calculate does.
-spa_point published_point(const spa_instant &instant, const spa_site &site) {
-    spa_data record;
-    spa_record_of(&instant, &site, &record);
-    calculate_textbook(&record);
+spa_point qorv::libspa::point_of_record(const spa_data &record) {
     return {record.h,
             record.xi,
             record.del_alpha,
@@ -217,6 +209,43 @@ spa_point published_point(const spa_instant &instant, const spa_site &site) {
             record.incidence,
             record.r,
             spa_equation_of_time(&record)};
+}
+
+void qorv::libspa::put_point(const spa_point_columns &out, std::size_t k, const spa_point &point) {
+    const std::pair<double *, double> fields[] = {
+        {out.h, point.h},
+        {out.xi, point.xi},
+        {out.del_alpha, point.del_alpha},
+        {out.delta_prime, point.delta_prime},
+        {out.alpha_prime, point.alpha_prime},
+        {out.h_prime, point.h_prime},
+        {out.e0, point.e0},
+        {out.del_e, point.del_e},
+        {out.e, point.e},
+        {out.zenith, point.zenith},
+        {out.azimuth_astro, point.azimuth_astro},
+        {out.azimuth, point.azimuth},
+        {out.incidence, point.incidence},
+        {out.r, point.r},
+        {out.eot, point.eot},
+    };
+    for (const auto &[column, value] : fields) {
+        if (column != nullptr) {
+            column[k] = value;
+        }
+    }
+}
+
+namespace qorv::libspa {
+namespace {
+
+// A point of a site of the published procedure: its record through calculate_textbook, as
+// spa_calculate does.
+spa_point published_point(const spa_instant &instant, const spa_site &site) {
+    spa_data record;
+    spa_record_of(&instant, &site, &record);
+    calculate_textbook(&record);
+    return point_of_record(record);
 }
 
 observer_steps::instant<1> instant_terms_of(const spa_instant &instant) {
@@ -384,35 +413,6 @@ extern "C" void spa_site_of_block(const spa_site_block *block, int j, spa_site *
 }
 
 namespace qorv::libspa {
-namespace {
-
-// A point's fields into element k of the columns asked for.
-void put_point(const spa_point_columns &out, int k, const spa_point &point) {
-    const std::pair<double *, double> fields[] = {
-        {out.h, point.h},
-        {out.xi, point.xi},
-        {out.del_alpha, point.del_alpha},
-        {out.delta_prime, point.delta_prime},
-        {out.alpha_prime, point.alpha_prime},
-        {out.h_prime, point.h_prime},
-        {out.e0, point.e0},
-        {out.del_e, point.del_e},
-        {out.e, point.e},
-        {out.zenith, point.zenith},
-        {out.azimuth_astro, point.azimuth_astro},
-        {out.azimuth, point.azimuth},
-        {out.incidence, point.incidence},
-        {out.r, point.r},
-        {out.eot, point.eot},
-    };
-    for (const auto &[column, value] : fields) {
-        if (column != nullptr) {
-            column[k] = value;
-        }
-    }
-}
-
-} // namespace
 
 // The sites of the shortcuts in lanes, straight into the columns; the instant's own results
 // beside them; then the sites of the published procedure, and the incidence of those without
@@ -422,8 +422,10 @@ void calculate_block_points_with(vector_width width, const spa_instant &instant,
                                  const spa_point_columns &columns) {
     site_block_points_with(width, instant, block, first, count, columns,
                            block.incidence_count > 0);
-    for (const auto &[column, value] :
-         {std::pair{columns.xi, instant.xi}, {columns.r, instant.r}, {columns.eot, instant.eot}}) {
+    for (const auto &[column, value] : {std::pair{columns.xi, instant.xi},
+                                        {columns.r, instant.r},
+                                        {columns.eot, instant.eot},
+                                        {columns.jd, instant.jd}}) {
         if (column != nullptr) {
             std::fill(column, column + count, value);
         }

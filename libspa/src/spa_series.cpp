@@ -1,7 +1,8 @@
 // spa_calculate_series: spa_calculate on many records, the sums of the valid ones evaluated a
 // block of records at a time (series_sums.cpp), the steps after them a block of records at a
 // time in vector lanes (observer_block.cpp), with spa_calculate's own functions, so every
-// record gets the bits spa_calculate gives it.
+// record gets the bits spa_calculate gives it; spa_calculate_series_columns writes them from
+// the lanes into columns.
 #include "spa_series.h"
 #include "input_checks.h"
 #include "spa_engine.h"
@@ -10,15 +11,18 @@ namespace qorv::libspa {
 namespace {
 
 // The valid records waiting for their sums, at most a block of them.
+// With columns, each record's results go to its element of them, not to the record.
 class pending_block {
   public:
-    pending_block(vector_width width, const spa_site *site, bool eot)
-        : width_(width), site_(site), eot_(eot) {}
+    pending_block(vector_width width, const spa_site *site, bool eot,
+                  const spa_point_columns *columns)
+        : width_(width), site_(site), eot_(eot), columns_(columns) {}
 
-    // eot: where the record's equation of time goes, if asked for
-    void add(spa_data *record, double *eot) {
+    // The record of index i; eot: where its equation of time goes, if asked for
+    void add(spa_data *record, std::size_t i, double *eot) {
         at_[size_] = record_sum_arguments(*record);
         records_[size_] = record;
+        index_[size_] = i;
         eot_out_[size_] = eot;
         if (++size_ == record_block) {
             complete();
@@ -29,8 +33,13 @@ class pending_block {
     void complete() {
         periodic_sums sums[record_block];
         record_block_sums(width_, at_, size_, sums);
-        calculate_checked_block(width_, records_, at_, sums, size_, site_,
-                                eot_ ? eot_out_ : nullptr);
+        if (columns_ != nullptr) {
+            calculate_checked_block_columns(width_, records_, at_, sums, size_, site_, *columns_,
+                                            index_);
+        } else {
+            calculate_checked_block(width_, records_, at_, sums, size_, site_,
+                                    eot_ ? eot_out_ : nullptr);
+        }
         size_ = 0;
     }
 
@@ -38,11 +47,25 @@ class pending_block {
     vector_width width_;
     const spa_site *site_;
     bool eot_;
+    const spa_point_columns *columns_;
     int size_ = 0;
     sum_arguments at_[record_block];
     spa_data *records_[record_block];
+    std::size_t index_[record_block];
     double *eot_out_[record_block];
 };
+
+// A record that calculate_textbook completed, into element i of the columns.
+void put_record(const spa_point_columns &columns, std::size_t i, const spa_data &record) {
+    spa_point point = point_of_record(record);
+    if (!with_incidence(record.function)) {
+        point.incidence = 0.0;
+    }
+    put_point(columns, i, point);
+    if (columns.jd != nullptr) {
+        columns.jd[i] = record.jd;
+    }
+}
 
 } // namespace
 
@@ -70,8 +93,8 @@ void record_block_sums(vector_width width, const sum_arguments at[], int count,
 // has passed its checks and knows whether it takes the published procedure, so its records are
 // checked for their time inputs alone: the first check a record fails is a time input's then.
 void calculate_series_with(vector_width width, const spa_site *site, spa_data *records, int *codes,
-                           double *eot, std::size_t count) {
-    pending_block pending(width, site, eot != nullptr);
+                           double *eot, std::size_t count, const spa_point_columns *columns) {
+    pending_block pending(width, site, eot != nullptr, columns);
     for (std::size_t i = 0; i < count; ++i) {
         spa_data *record = &records[i];
         double *record_eot = eot != nullptr ? &eot[i] : nullptr;
@@ -80,14 +103,16 @@ void calculate_series_with(vector_width width, const spa_site *site, spa_data *r
         }
         if (site != nullptr ? site->published != 0 : rounding_sensitive(*record)) {
             codes[i] = calculate_textbook(record);
-            if (codes[i] == 0 && record_eot != nullptr) {
+            if (codes[i] == 0 && columns != nullptr) {
+                put_record(*columns, i, *record);
+            } else if (codes[i] == 0 && record_eot != nullptr) {
                 *record_eot = spa_equation_of_time(record);
             }
             continue;
         }
         codes[i] = site != nullptr ? validate_instant_inputs(*record) : validate_inputs(*record);
         if (codes[i] == 0) {
-            pending.add(record, record_eot);
+            pending.add(record, i, record_eot);
         }
     }
     pending.complete();
@@ -106,4 +131,11 @@ extern "C" void spa_calculate_series_at(const spa_site *site, spa_data *records,
     using namespace qorv::libspa;
     static const vector_width widest = widest_vector_width();
     calculate_series_with(widest, site, records, codes, eot, count);
+}
+
+extern "C" void spa_calculate_series_columns(const spa_site *site, spa_data *records, int *codes,
+                                             const spa_point_columns *columns, size_t count) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_series_with(widest, site, records, codes, nullptr, count, columns);
 }
