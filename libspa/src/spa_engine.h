@@ -78,6 +78,10 @@ struct record_block_arguments {
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
                               periodic_sums sums[record_block]);
 
+// record_sum_arguments of each of count (at most record_block) records, at[j] for records[j],
+// the same bits, several records at a time in vector lanes.
+void block_sum_arguments(spa_data *const records[], int count, sum_arguments at[]);
+
 // library_periodic_sums of each of count (at most record_block) instants' arguments: a whole
 // block's with block_periodic_sums_with, a partial block's (the end of a series) each across its
 // terms, which costs less than the lanes it would leave idle. Both give the same bits.

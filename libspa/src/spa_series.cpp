@@ -20,7 +20,6 @@ class pending_block {
 
     // The record of index i; eot: where its equation of time goes, if asked for
     void add(spa_data *record, std::size_t i, double *eot) {
-        at_[size_] = record_sum_arguments(*record);
         records_[size_] = record;
         index_[size_] = i;
         eot_out_[size_] = eot;
@@ -31,13 +30,15 @@ class pending_block {
 
     // Evaluates the sums of the pending records and completes them.
     void complete() {
+        sum_arguments at[record_block];
+        block_sum_arguments(records_, size_, at);
         periodic_sums sums[record_block];
-        record_block_sums(width_, at_, size_, sums);
+        record_block_sums(width_, at, size_, sums);
         if (columns_ != nullptr) {
-            calculate_checked_block_columns(width_, records_, at_, sums, size_, site_, *columns_,
+            calculate_checked_block_columns(width_, records_, at, sums, size_, site_, *columns_,
                                             index_);
         } else {
-            calculate_checked_block(width_, records_, at_, sums, size_, site_,
+            calculate_checked_block(width_, records_, at, sums, size_, site_,
                                     eot_ ? eot_out_ : nullptr);
         }
         size_ = 0;
@@ -49,7 +50,6 @@ class pending_block {
     bool eot_;
     const spa_point_columns *columns_;
     int size_ = 0;
-    sum_arguments at_[record_block];
     spa_data *records_[record_block];
     std::size_t index_[record_block];
     double *eot_out_[record_block];
