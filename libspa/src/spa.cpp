@@ -824,10 +824,9 @@ void block_sum_arguments(spa_data *const records[], int count, sum_arguments at[
     static_assert(n % argument_lanes == 0, "whole groups of lanes");
     double year[n], month[n], day[n], hour[n], minute[n], second[n], delta_ut1[n], timezone[n];
     double delta_t[n];
-    if (count <= 0) {
-        return;
-    }
-    for (int j = 0; j < n; ++j) {
+    // whole groups of lanes, the last one's spare lanes from record 0
+    const int used = (count + argument_lanes - 1) / argument_lanes * argument_lanes;
+    for (int j = 0; j < used; ++j) {
         const spa_data &record = *records[j < count ? j : 0];
         year[j] = record.year;
         month[j] = record.month;
