@@ -1,6 +1,7 @@
 """Nanoseconds per point and minor page faults per call of repeated qorv calls of 10**4 to
 10**7 points, default columns: sun_position over N instants at one site, at one instant over
-N sites, and sun_position_grid over N / 1000 instants x 1000 sites:
+N sites, and sun_position_grid over N / 1000 instants x 1000 sites and over about sqrt(N)
+instants x sqrt(N) sites (100 x 100 at 10**4, 1000 x 1000 at 10**6):
 
     PYTHONPATH=build/python "$(scripts/python310.sh)" bench/bench_call_sizes.py \
         [--sizes 4 5 6 7] [--threads 1 2]
@@ -34,17 +35,24 @@ def sites(count):
 
 
 def calls(points, threads):
+    """Each call by name, with the points it computes."""
     latitude, longitude = sites(points)
     grid_latitude, grid_longitude = sites(GRID_SITES)
     times = minutes(points)
     grid_times = minutes(max(1, points // GRID_SITES))
+    side = round(points ** 0.5)
+    square_latitude, square_longitude = sites(side)
+    square_times = minutes(side)
     return {
-        "sun_position, N instants": lambda: qorv.sun_position(
-            times, 39.74, -105.18, threads=threads),
-        "one instant x N sites": lambda: qorv.sun_position(
-            [START], latitude, longitude, threads=threads),
-        "grid, N/1000 x 1000": lambda: qorv.sun_position_grid(
+        "sun_position, N instants": (lambda: qorv.sun_position(
+            times, 39.74, -105.18, threads=threads), points),
+        "one instant x N sites": (lambda: qorv.sun_position(
+            [START], latitude, longitude, threads=threads), points),
+        "grid, N/1000 x 1000": (lambda: qorv.sun_position_grid(
             grid_times, grid_latitude, grid_longitude, threads=threads),
+            len(grid_times) * GRID_SITES),
+        "grid, sqrt(N) x sqrt(N)": (lambda: qorv.sun_position_grid(
+            square_times, square_latitude, square_longitude, threads=threads), side * side),
     }
 
 
@@ -71,8 +79,8 @@ def main():
     figures = {}
     for power in arguments.sizes:
         for threads in arguments.threads:
-            for name, call in calls(10**power, threads).items():
-                figures.setdefault((name, threads), {})[power] = measure(call, 10**power)
+            for name, (call, points) in calls(10**power, threads).items():
+                figures.setdefault((name, threads), {})[power] = measure(call, points)
     print(f"{'call':<26}{'threads':>8}"
           + "".join(f"{'10^' + str(p):>22}" for p in arguments.sizes) + f"{'worst/best':>12}")
     for (name, threads), by_size in figures.items():

@@ -1,5 +1,5 @@
 """Microseconds per point of qorv.sun_position for 1, 10**3 and 10**6 points on one and two
-threads, next to the _qorv.SPACalculator loop in the same process, sun_rise_transit_set per
+threads (10**6 with the default columns and with zenith and azimuth alone), next to the _qorv.SPACalculator loop in the same process, sun_rise_transit_set per
 day, qorv.sun_position_grid over a year of hours at 1000 sites, sun_position at one instant
 over 10**6 sites, sun_events per site-day, and the SPA library's own figures from bench_spa when
 it is given:
@@ -81,12 +81,12 @@ def minute_steps(count):
     return array.array("d", range(START, START + 60 * count, 60))
 
 
-def series_us_per_point(count, threads):
+def series_us_per_point(count, threads, columns=None):
     times = minute_steps(count)
     seconds = best_seconds(lambda: qorv.sun_position(
         times, SITE["latitude"], SITE["longitude"], elevation=SITE["elevation"],
-        pressure=SITE["pressure"], temperature=SITE["temperature"], threads=threads),
-        CALLS[count])
+        pressure=SITE["pressure"], temperature=SITE["temperature"], columns=columns,
+        threads=threads), CALLS[count])
     return seconds / count * 1e6
 
 
@@ -180,6 +180,9 @@ def measure(bench_spa, show):
         for threads in THREADS:
             put(f"sun_position, N={count}, threads={threads}",
                 series_us_per_point(count, threads), "us/pt")
+    for threads in THREADS:
+        put(f"sun_position, N={SIZES[-1]}, zenith+azimuth, threads={threads}",
+            series_us_per_point(SIZES[-1], threads, ("zenith", "azimuth")), "us/pt", 4)
     put(f"SPACalculator loop, {LOOP_POINTS} points", calculator_loop_us_per_point(), "us/pt")
     for threads in THREADS:
         put(f"sun_rise_transit_set, {DAYS} days, threads={threads}",

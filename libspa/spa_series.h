@@ -93,6 +93,11 @@ typedef struct {
 int spa_calculate_instant(const spa_data *record, spa_instant *instant);
 int spa_calculate_site(const spa_data *record, spa_site *site);
 
+/* spa_calculate_instant on each of count records: codes[i] and instants[i] as it gives them
+ * for records[i], the same bits, with the sums of several instants at once in vector lanes. */
+void spa_calculate_instants(const spa_data *records, spa_instant *instants, int *codes,
+                            size_t count);
+
 /* spa_calculate_site on each of count records: codes[i] and sites[i] as it gives them for
  * records[i], the same bits, with the trigonometry of several sites at once in vector lanes. */
 void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes, size_t count);
@@ -148,12 +153,13 @@ typedef struct {
 void spa_site_block_of(const spa_site *sites, int count, spa_site_block *block);
 void spa_site_of_block(const spa_site_block *block, int j, spa_site *site);
 
-/* Where spa_calculate_block_points writes each of spa_point's fields: an array of doubles,
- * or null for a field not wanted. */
+/* Where spa_calculate_block_points and spa_calculate_series_columns write each of spa_point's
+ * fields and the julian day: an array of doubles, or null for a field not wanted. */
 typedef struct {
     double *h, *xi, *del_alpha, *delta_prime, *alpha_prime, *h_prime;
     double *e0, *del_e, *e, *zenith, *azimuth_astro, *azimuth, *incidence;
     double *r, *eot;
+    double *jd; /* and the julian day */
 } spa_point_columns;
 
 /* spa_calculate_point at one instant for sites [first, first + count) of a block (made from
@@ -162,6 +168,15 @@ typedef struct {
  * alpha_prime and h_prime asked for, those angles are not computed. */
 void spa_calculate_block_points(const spa_instant *instant, const spa_site_block *block, int first,
                                 int count, const spa_point_columns *columns);
+
+/* spa_calculate_series_at(site, records, codes, NULL, count) with the results of each
+ * successful record i written to element i of the columns asked for, not to the record: the
+ * same bits as spa_point's fields and jd of that call's record (incidence with SPA_ZA_INC or
+ * SPA_ALL, eot as spa_equation_of_time gives it). A record's own output fields may be left
+ * unwritten. With none of h, del_alpha, delta_prime, alpha_prime and h_prime asked for, those
+ * angles are not computed. */
+void spa_calculate_series_columns(const spa_site *site, spa_data *records, int *codes,
+                                  const spa_point_columns *columns, size_t count);
 
 #ifdef __cplusplus
 }

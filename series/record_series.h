@@ -24,18 +24,38 @@ struct series_outcome {
 
 // What spa_calculate_series_at can spare the records: the terms of the one site of every
 // point (spa_calculate_site's, of the inputs fill_inputs writes), and whether each record's
-// equation of time is wanted.
+// equation of time is wanted; or, with columns (element i for point i), each point's results
+// written straight into them, not into its record.
 struct record_savings {
     const spa_site *site = nullptr;
     bool eot = false;
+    const spa_point_columns *columns = nullptr;
 };
+
+// Columns from element `begin` of each of `columns`.
+inline spa_point_columns columns_from(const spa_point_columns &columns, std::size_t begin) {
+    spa_point_columns from = columns;
+    for (double *spa_point_columns::*field :
+         {&spa_point_columns::h, &spa_point_columns::xi, &spa_point_columns::del_alpha,
+          &spa_point_columns::delta_prime, &spa_point_columns::alpha_prime,
+          &spa_point_columns::h_prime, &spa_point_columns::e0, &spa_point_columns::del_e,
+          &spa_point_columns::e, &spa_point_columns::zenith, &spa_point_columns::azimuth_astro,
+          &spa_point_columns::azimuth, &spa_point_columns::incidence, &spa_point_columns::r,
+          &spa_point_columns::eot, &spa_point_columns::jd}) {
+        if (from.*field != nullptr) {
+            from.*field += begin;
+        }
+    }
+    return from;
+}
 
 // fill_inputs(i, record, memo) writes point i's inputs into a record (every input the selector
 // reads), fill_record_inputs' through the memo of the thread's block, and returns the time or
 // date it read for them, and write(i, record, time, eot) stores
-// a successful point's results (eot: its equation of time, with savings.eot). Each input is
-// read once: a point whose buffer another thread changes meanwhile is checked and computed
-// from the same values.
+// a successful point's results (eot: its equation of time, with savings.eot; with
+// savings.columns, the results are in them already, not in the record). Each input is read
+// once: a point whose buffer another thread changes meanwhile is checked and computed from the
+// same values.
 template <class FillInputs, class Write>
 series_outcome calculate_records(std::size_t count, const run_options &options,
                                  const FillInputs &fill_inputs, const Write &write,
@@ -60,8 +80,14 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
             for (std::size_t i = begin; i < end; ++i) {
                 block_times[i - begin] = fill_inputs(i, block_records[i - begin], memo);
             }
-            spa_calculate_series_at(savings.site, block_records, block_codes, block_eot,
-                                    end - begin);
+            if (savings.columns != nullptr) {
+                const spa_point_columns columns = columns_from(*savings.columns, begin);
+                spa_calculate_series_columns(savings.site, block_records, block_codes, &columns,
+                                             end - begin);
+            } else {
+                spa_calculate_series_at(savings.site, block_records, block_codes, block_eot,
+                                        end - begin);
+            }
             for (std::size_t i = begin; i < end; ++i) {
                 const spa_data &spa = block_records[i - begin];
                 const double time = block_times[i - begin];

@@ -14,14 +14,8 @@ namespace qorv::series {
 
 namespace {
 
-// An instant's half, read once from its inputs.
-struct instant_half {
-    std::size_t index = static_cast<std::size_t>(-1);
-    double seconds = 0.0;
-    bool finite = false; // the time is a finite number
-    int code = 0;        // spa_calculate_instant's
-    spa_instant half{};
-};
+// The instants whose halves a thread makes together: a block of the sums' vector lanes.
+constexpr std::size_t instants_together = 32;
 
 // The sites' halves in blocks of SPA_SITE_BLOCK side by side (site s in lane s % SPA_SITE_BLOCK
 // of block s / SPA_SITE_BLOCK), as spa_calculate_block_points takes them, and
@@ -34,29 +28,42 @@ struct site_blocks {
         : blocks((count + SPA_SITE_BLOCK - 1) / SPA_SITE_BLOCK), codes(count) {}
 };
 
-void make_instant(const position_inputs &in, std::size_t t, instant_half &instant) {
-    spa_data record{};
-    const double seconds = in.times[t];
-    fill_time_inputs(in.site, t, seconds, 0.0, record);
-    instant.index = t;
-    instant.seconds = seconds;
-    instant.finite = std::isfinite(seconds);
-    instant.code = spa_calculate_instant(&record, &instant.half);
-}
-
 // A thread's scratch: a block of sites' records and halves, and with a single instant its
 // block of sites. The calling thread's is on its stack; the other threads' are set aside
 // before they start, not on their stacks: a thread that ends gives its stack's pages back, and
 // each call's new threads would fault them in again (10-15 us a page on these virtual
 // machines). (On the heap, the calling thread's could be trimmed and faulted in anew.)
 struct thread_scratch {
-    // spa_calculate_sites reads the sites' fields alone; zeroing whole records would cost as
-    // much as the sites' halves themselves, so they are left uninitialised
-    spa_data records[SPA_SITE_BLOCK];
+    // spa_calculate_sites and spa_calculate_instants read the sites' or the instants' fields
+    // alone; zeroing whole records would cost as much as the sites' halves themselves, so they
+    // are left uninitialised
+    spa_data records[std::max<std::size_t>(SPA_SITE_BLOCK, instants_together)];
     spa_site halves[SPA_SITE_BLOCK];
     spa_site_block block;
     int codes[SPA_SITE_BLOCK];
+    // The halves of the instants [first_instant, first_instant + instant_count), read once
+    // from their inputs: each one's time, spa_calculate_instant's code and half.
+    std::size_t first_instant = 0;
+    std::size_t instant_count = 0;
+    double seconds[instants_together];
+    int instant_codes[instants_together];
+    spa_instant instants[instants_together];
+    time_inputs_memo memo;
 };
+
+// The halves of instants [first, first + count), count at most instants_together, into the
+// scratch.
+void make_instants(const position_inputs &in, std::size_t first, std::size_t count,
+                   thread_scratch &scratch) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const double seconds = in.times[first + k];
+        fill_time_inputs(in.site, first + k, seconds, 0.0, scratch.records[k], &scratch.memo);
+        scratch.seconds[k] = seconds;
+    }
+    spa_calculate_instants(scratch.records, scratch.instants, scratch.instant_codes, count);
+    scratch.first_instant = first;
+    scratch.instant_count = count;
+}
 
 // The blocks and codes of sites [first, first + count), a block at a time from site first. A
 // surface is checked whenever it is given; its incidence is only computed when asked for.
@@ -134,14 +141,14 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         }
     }
 
-    // Each thread keeps the half of the instant it is on: a thread takes its blocks in
-    // increasing order, so it meets each instant's points in one or a few runs. A run of an
-    // instant's points goes to spa_calculate_block_points a block of sites at a time.
-    std::vector<instant_half> current(threads);
+    // Each thread keeps the halves of the instants it is on and of the next ones, made
+    // together: a thread takes its blocks in increasing order, so it meets each instant's
+    // points in one or a few runs, and only where its run ends (or another thread's blocks
+    // begin) are some of the instants it made not its own. A run of an instant's points goes
+    // to spa_calculate_block_points a block of sites at a time.
     first_point_error error;
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
-            instant_half &instant = current[slot];
             thread_scratch &own = scratch(slot);
             for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
@@ -149,11 +156,14 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 const std::size_t lane = shared_sites ? first_site % SPA_SITE_BLOCK : 0;
                 const std::size_t n =
                     std::min({SPA_SITE_BLOCK - lane, end - i, sites - first_site});
-                if (instant.index != t) {
-                    make_instant(in, t, instant);
+                if (t - own.first_instant >= own.instant_count) {
+                    make_instants(in, t, std::min(instants_together, instants - t), own);
                 }
+                const std::size_t k = t - own.first_instant;
+                const double seconds = own.seconds[k];
+                const spa_instant &instant = own.instants[k];
                 if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
-                    out.times[t] = instant.seconds;
+                    out.times[t] = seconds;
                 }
                 const spa_site_block *block = &own.block;
                 const int *codes = own.codes;
@@ -166,18 +176,19 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 }
                 // The points before the first bad one are computed and written.
                 std::size_t good = 0;
-                const bool instant_good = instant.finite && instant.code == 0;
+                const bool finite = std::isfinite(seconds);
+                const bool instant_good = finite && own.instant_codes[k] == 0;
                 while (good < n && instant_good && codes[good] == 0) {
                     ++good;
                 }
-                write_block_positions(out, i, instant.half, *block, static_cast<int>(lane),
+                write_block_positions(out, i, instant, *block, static_cast<int>(lane),
                                       static_cast<int>(good));
                 if (good < n) {
                     point_error bad{i + good, not_finite_time, {}};
                     spa_site site;
                     spa_site_of_block(block, static_cast<int>(lane + good), &site);
-                    spa_record_of(&instant.half, &site, &bad.record);
-                    if (instant.finite) {
+                    spa_record_of(&instant, &site, &bad.record);
+                    if (finite) {
                         spa_data checked = bad.record;
                         bad.code = spa_calculate(&checked);
                     }

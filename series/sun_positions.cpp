@@ -65,18 +65,19 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
         written.incidence = nullptr;
     }
     const std::optional<spa_site> site = single_site(count, in, function);
+    const spa_point_columns columns = point_columns(written, 0);
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa, time_inputs_memo &memo) {
             return fill_point_inputs(in, i, function, spa, memo);
         },
-        [&](std::size_t i, const spa_data &spa, double time, double eot) {
-            write_position(written, i, spa, spa.jd, [eot] { return eot; });
+        [&](std::size_t i, const spa_data &, double time, double) {
+            geometric_zenith_of_e0(written, i, 1);
             if (out.times != nullptr) {
                 out.times[i] = time;
             }
         },
-        {site ? &*site : nullptr, out.equation_of_time != nullptr});
+        {site ? &*site : nullptr, false, &columns});
 }
 
 void estimate_delta_t(std::size_t count, const column &times, double *delta_t) {

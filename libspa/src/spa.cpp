@@ -39,25 +39,62 @@
 namespace qorv::libspa {
 namespace {
 
-// ((a x + b) x + c) x + d
-double third_order_polynomial(double a, double b, double c, double d, double x) {
+// ((a x + b) x + c) x + d. The time scales and the nutation arguments are templates of the
+// value type: a record's on doubles, a block of records' in vector lanes, the same bits.
+template <class V> V third_order_polynomial(double a, double b, double c, double d, const V &x) {
     return ((a * x + b) * x + c) * x + d;
 }
 
 // ---------------------------------------------------------------------------------------
 // Time scales.
 
+// The lanes of a block's time scales and nutation arguments (the default target's vectors).
+constexpr int argument_lanes = 4;
+using argument_values = vector_math::real_t<argument_lanes>;
+
+// std::trunc, in lanes too (for |x| < 2^51: every checked record's)
+double truncated(double x) { return std::trunc(x); }
+argument_values truncated(const argument_values &x) {
+    using namespace vector_math;
+    return select<argument_lanes>(x < 0.0, -floor_of<argument_lanes>(-x),
+                                  floor_of<argument_lanes>(x));
+}
+double choose(bool where, double a, double b) { return where ? a : b; }
+argument_values choose(const vector_math::mask_t<argument_lanes> &where, const argument_values &a,
+                       const argument_values &b) {
+    return vector_math::select<argument_lanes>(where, a, b);
+}
+
+// (eq. 4) from the date's and clock's fields as values (exact: they are integers but the
+// second): the calendar rule of the report, truncating integer parts toward zero (with no
+// integer to overflow for any year), Gregorian correction for JD > 2299160.
+template <class V>
+V julian_day_of(const V &year, const V &month, const V &day, const V &hour, const V &minute,
+                const V &second, const V &delta_ut1, const V &timezone) {
+    const V day_decimal =
+        day + (hour - timezone + (minute + (second + delta_ut1) / 60.0) / 60.0) / 24.0;
+    const auto early = month < 3.0;
+    const V march_month = choose(early, month + 12.0, month);
+    const V march_year = choose(early, year - 1.0, year);
+    const V jd = truncated(365.25 * (march_year + 4716.0)) +
+                 truncated(30.6001 * (march_month + 1.0)) + day_decimal - 1524.5;
+    const V centuries = truncated(march_year / 100.0);
+    return choose(jd > 2299160.0, jd + (2.0 - centuries + truncated(centuries / 4.0)), jd);
+}
+
 // (eq. 5)
-double julian_century(double jd) { return (jd - 2451545.0) / 36525.0; }
+template <class V> V julian_century(const V &jd) { return (jd - 2451545.0) / 36525.0; }
 
 // (eq. 6); delta_t in seconds
-double julian_ephemeris_day(double jd, double delta_t) { return jd + delta_t / 86400.0; }
+template <class V> V julian_ephemeris_day(const V &jd, const V &delta_t) {
+    return jd + delta_t / 86400.0;
+}
 
 // (eq. 7)
-double julian_ephemeris_century(double jde) { return (jde - 2451545.0) / 36525.0; }
+template <class V> V julian_ephemeris_century(const V &jde) { return (jde - 2451545.0) / 36525.0; }
 
 // (eq. 8)
-double julian_ephemeris_millennium(double jce) { return jce / 10.0; }
+template <class V> V julian_ephemeris_millennium(const V &jce) { return jce / 10.0; }
 
 // ---------------------------------------------------------------------------------------
 // Earth heliocentric position from the periodic series sums (1e-8 rad or 1e-8 AU).
@@ -94,27 +131,27 @@ double geocentric_latitude(double b) { return -b; }
 // Nutation arguments (degrees, not reduced), cubic in jce.
 
 // (eq. 15) X0
-double mean_elongation_moon_sun(double jce) {
+template <class V> V mean_elongation_moon_sun(const V &jce) {
     return third_order_polynomial(1.0 / 189474.0, -0.0019142, 445267.11148, 297.85036, jce);
 }
 
 // (eq. 16) X1
-double mean_anomaly_sun(double jce) {
+template <class V> V mean_anomaly_sun(const V &jce) {
     return third_order_polynomial(-1.0 / 300000.0, -0.0001603, 35999.05034, 357.52772, jce);
 }
 
 // (eq. 17) X2
-double mean_anomaly_moon(double jce) {
+template <class V> V mean_anomaly_moon(const V &jce) {
     return third_order_polynomial(1.0 / 56250.0, 0.0086972, 477198.867398, 134.96298, jce);
 }
 
 // (eq. 18) X3
-double argument_latitude_moon(double jce) {
+template <class V> V argument_latitude_moon(const V &jce) {
     return third_order_polynomial(1.0 / 327270.0, -0.0036825, 483202.017538, 93.27191, jce);
 }
 
 // (eq. 19) X4
-double ascending_longitude_moon(double jce) {
+template <class V> V ascending_longitude_moon(const V &jce) {
     return third_order_polynomial(1.0 / 450000.0, 0.0020708, -1934.136261, 125.04452, jce);
 }
 
@@ -685,12 +722,10 @@ void fill_raw_site_lane(observer_block &block, int j, const spa_data &record) {
     block.azm_rotation[j] = record.azm_rotation;
 }
 
-} // namespace
-
-void calculate_checked_block(vector_width width, spa_data *const records[],
-                             const sum_arguments at[], const periodic_sums sums[], int count,
-                             const spa_site *site, double *const eot[]) {
-    observer_block block;
+// The lanes of a block of records from their sums, and the site's terms or each record's site
+// inputs; whether any record computes the incidence.
+bool fill_block(observer_block &block, spa_data *const records[], const sum_arguments at[],
+                const periodic_sums sums[], int count, const spa_site *site) {
     bool incidence = false;
     for (int j = 0; j < count; ++j) {
         fill_sums_lane(block, j, at[j], sums[j]);
@@ -701,6 +736,16 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
         }
         incidence = incidence || with_incidence(records[j]->function);
     }
+    return incidence;
+}
+
+} // namespace
+
+void calculate_checked_block(vector_width width, spa_data *const records[],
+                             const sum_arguments at[], const periodic_sums sums[], int count,
+                             const spa_site *site, double *const eot[]) {
+    observer_block block;
+    const bool incidence = fill_block(block, records, at, sums, count, site);
     observer_block_with(width, block, count,
                         {true, incidence, true, site == nullptr, eot != nullptr});
     for (int j = 0; j < count; ++j) {
@@ -714,10 +759,49 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
     }
 }
 
-void calculate_checked_instant(const spa_data &record, spa_instant *instant) {
-    const sum_arguments at = record_sum_arguments(record);
-    periodic_sums sums;
-    library_periodic_sums(at.jme, at.jce, at.x_deg, &sums);
+void calculate_checked_block_columns(vector_width width, spa_data *const records[],
+                                     const sum_arguments at[], const periodic_sums sums[],
+                                     int count, const spa_site *site,
+                                     const spa_point_columns &columns, const std::size_t index[]) {
+    observer_block block;
+    const bool incidence = fill_block(block, records, at, sums, count, site);
+    const bool angles = columns.h != nullptr || columns.del_alpha != nullptr ||
+                        columns.delta_prime != nullptr || columns.alpha_prime != nullptr ||
+                        columns.h_prime != nullptr;
+    observer_block_with(width, block, count,
+                        {angles, incidence, true, site == nullptr, columns.eot != nullptr});
+    const auto put = [&](double *column, const double *lanes) {
+        if (column != nullptr) {
+            for (int j = 0; j < count; ++j) {
+                column[index[j]] = lanes[j];
+            }
+        }
+    };
+    put(columns.h, block.h);
+    put(columns.xi, block.xi);
+    put(columns.del_alpha, block.del_alpha);
+    put(columns.delta_prime, block.delta_prime);
+    put(columns.alpha_prime, block.alpha_prime);
+    put(columns.h_prime, block.h_prime);
+    put(columns.e0, block.e0);
+    put(columns.del_e, block.del_e);
+    put(columns.e, block.e);
+    put(columns.zenith, block.zenith);
+    put(columns.azimuth_astro, block.azimuth_astro);
+    put(columns.azimuth, block.azimuth);
+    put(columns.r, block.sun.r);
+    put(columns.eot, block.sun.eot);
+    put(columns.jd, block.jd);
+    if (columns.incidence != nullptr) {
+        for (int j = 0; j < count; ++j) {
+            columns.incidence[index[j]] =
+                with_incidence(records[j]->function) ? block.incidence[j] : 0.0;
+        }
+    }
+}
+
+void calculate_checked_instant(const sum_arguments &at, const periodic_sums &sums,
+                               spa_instant *instant) {
     const geocentric_sun sun = geocentric_sun_position<shortcut_operations>(at, sums);
     write_instant_fields(instant, at, sun);
     instant->eot = equation_of_time(at, sun);
@@ -730,24 +814,59 @@ void calculate_checked_instant(const spa_data &record, spa_instant *instant) {
     instant->sin_xi = terms.sin_xi[0];
 }
 
-// (eq. 4)
 double julian_day(int year, int month, int day, int hour, int minute, double second,
                   double delta_ut1, double timezone) {
-    const double day_decimal =
-        day + (hour - timezone + (minute + (second + delta_ut1) / 60.0) / 60.0) / 24.0;
-    if (month < 3) {
-        month += 12;
-        year -= 1;
+    return julian_day_of<double>(year, month, day, hour, minute, second, delta_ut1, timezone);
+}
+
+void block_sum_arguments(spa_data *const records[], int count, sum_arguments at[]) {
+    constexpr int n = record_block;
+    static_assert(n % argument_lanes == 0, "whole groups of lanes");
+    double year[n], month[n], day[n], hour[n], minute[n], second[n], delta_ut1[n], timezone[n];
+    double delta_t[n];
+    // whole groups of lanes, the last one's spare lanes from record 0
+    const int used = (count + argument_lanes - 1) / argument_lanes * argument_lanes;
+    for (int j = 0; j < used; ++j) {
+        const spa_data &record = *records[j < count ? j : 0];
+        year[j] = record.year;
+        month[j] = record.month;
+        day[j] = record.day;
+        hour[j] = record.hour;
+        minute[j] = record.minute;
+        second[j] = record.second;
+        delta_ut1[j] = record.delta_ut1;
+        timezone[j] = record.timezone;
+        delta_t[j] = record.delta_t;
     }
-    // std::trunc rather than a cast to int: the integer parts, truncated toward zero,
-    // without an int overflow for any year.
-    double jd = std::trunc(365.25 * (year + 4716.0)) + std::trunc(30.6001 * (month + 1.0)) +
-                day_decimal - 1524.5;
-    if (jd > 2299160.0) {
-        const double centuries = std::trunc(year / 100.0);
-        jd += 2.0 - centuries + std::trunc(centuries / 4.0);
+    using vector_math::load;
+    using vector_math::store;
+    double out[10][n];
+    for (int j = 0; j < count; j += argument_lanes) {
+        const argument_values jd = julian_day_of<argument_values>(
+            load<argument_values>(&year[j]), load<argument_values>(&month[j]),
+            load<argument_values>(&day[j]), load<argument_values>(&hour[j]),
+            load<argument_values>(&minute[j]), load<argument_values>(&second[j]),
+            load<argument_values>(&delta_ut1[j]), load<argument_values>(&timezone[j]));
+        const argument_values jde = julian_ephemeris_day(jd, load<argument_values>(&delta_t[j]));
+        const argument_values jce = julian_ephemeris_century(jde);
+        const argument_values values[10] = {jd,
+                                            julian_century(jd),
+                                            jde,
+                                            jce,
+                                            julian_ephemeris_millennium(jce),
+                                            mean_elongation_moon_sun(jce),
+                                            mean_anomaly_sun(jce),
+                                            mean_anomaly_moon(jce),
+                                            argument_latitude_moon(jce),
+                                            ascending_longitude_moon(jce)};
+        for (int k = 0; k < 10; ++k) {
+            store(&out[k][j], values[k]);
+        }
     }
-    return jd;
+    for (int j = 0; j < count; ++j) {
+        at[j] = {out[0][j], out[1][j], out[2][j],
+                 out[3][j], out[4][j], {out[5][j], out[6][j], out[7][j], out[8][j], out[9][j]}};
+    }
 }
 
 int calculate_textbook(spa_data *spa) {

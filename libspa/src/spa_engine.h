@@ -78,6 +78,16 @@ struct record_block_arguments {
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
                               periodic_sums sums[record_block]);
 
+// record_sum_arguments of each of count (at most record_block) records, at[j] for records[j],
+// the same bits, several records at a time in vector lanes.
+void block_sum_arguments(spa_data *const records[], int count, sum_arguments at[]);
+
+// library_periodic_sums of each of count (at most record_block) instants' arguments: a whole
+// block's with block_periodic_sums_with, a partial block's (the end of a series) each across its
+// terms, which costs less than the lanes it would leave idle. Both give the same bits.
+void record_block_sums(vector_width width, const sum_arguments at[], int count,
+                       periodic_sums sums[]);
+
 // spa_data's fields from l to delta of up to n instants, index j for instant j, with the
 // sines and cosines the later steps take along and the equation of time (minutes), as
 // geocentric_steps.h gives them.
@@ -176,15 +186,35 @@ void calculate_checked_block(vector_width width, spa_data *const records[],
                              const sum_arguments at[], const periodic_sums sums[], int count,
                              const spa_site *site, double *const eot[]);
 
+// The same steps with each record j's results into element index[j] of the columns asked
+// for (spa_point_columns), not into the record; the angles h to h_prime only when one of them
+// is asked for.
+void calculate_checked_block_columns(vector_width width, spa_data *const records[],
+                                     const sum_arguments at[], const periodic_sums sums[],
+                                     int count, const spa_site *site,
+                                     const spa_point_columns &columns, const std::size_t index[]);
+
 // Lane j of an observer block of terms: a site's terms (spa_halves.cpp).
 void fill_site_terms(observer_block &block, int j, const spa_site &site);
+
+// The observer's results of a record that spa_calculate completed, as a point (spa_halves.cpp),
+// and a point's fields into element k of the columns asked for (jd aside).
+spa_point point_of_record(const spa_data &record);
+void put_point(const spa_point_columns &columns, std::size_t k, const spa_point &point);
 
 // The site inputs and the function of a site into a record (spa_halves.cpp).
 void site_inputs_into(const spa_site &site, spa_data &record);
 
 // What spa_calculate_instant writes besides the time inputs, for a record whose time inputs
-// pass validate_instant_inputs: spa_calculate's steps of the instant.
-void calculate_checked_instant(const spa_data &record, spa_instant *instant);
+// pass validate_instant_inputs, from the arguments of its sums and library_periodic_sums of
+// them: spa_calculate's steps of the instant.
+void calculate_checked_instant(const sum_arguments &at, const periodic_sums &sums,
+                               spa_instant *instant);
+
+// spa_calculate_instants with the block sums of the given width; spa_calculate_instants itself
+// uses the widest the processor has.
+void calculate_instants_with(vector_width width, const spa_data *records, spa_instant *instants,
+                             int *codes, std::size_t count);
 
 // spa_calculate_points with the observer blocks of the given width; spa_calculate_points
 // itself uses the widest the processor has.
@@ -197,10 +227,12 @@ void calculate_block_points_with(vector_width width, const spa_instant &instant,
                                  const spa_site_block &block, int first, int count,
                                  const spa_point_columns &columns);
 
-// spa_calculate_series_at with the block sums of the given width; spa_calculate_series and
-// spa_calculate_series_at themselves use the widest the processor has.
+// spa_calculate_series_at with the block sums of the given width, or with columns
+// spa_calculate_series_columns; spa_calculate_series, spa_calculate_series_at and
+// spa_calculate_series_columns themselves use the widest the processor has.
 void calculate_series_with(vector_width width, const spa_site *site, spa_data *records, int *codes,
-                           double *eot, std::size_t count);
+                           double *eot, std::size_t count,
+                           const spa_point_columns *columns = nullptr);
 
 // Julian day (UT) of a local clock time (report eq. 4), before any input check: the
 // calendar rule of the report, truncating integer parts toward zero, Gregorian correction

@@ -1,6 +1,7 @@
-// spa_calculate in halves: what depends on the instant alone (spa_calculate_instant), on the
-// site alone (spa_calculate_site, spa_calculate_sites, several sites in vector lanes), and the
-// observer's steps of a point from the two (spa_calculate_point, spa_calculate_points, several
+// spa_calculate in halves: what depends on the instant alone (spa_calculate_instant,
+// spa_calculate_instants, the sums of several instants in vector lanes), on the site alone
+// (spa_calculate_site, spa_calculate_sites, several sites in vector lanes), and the observer's
+// steps of a point from the two (spa_calculate_point, spa_calculate_points, several
 // points in vector lanes). Every half runs spa_calculate's own functions, so a point gets the
 // bits of its record.
 #include "spa_series.h"
@@ -13,23 +14,58 @@
 #include "spa_engine.h"
 #include "topocentric_sun.h"
 
-extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instant) {
-    using namespace qorv::libspa;
-    instant->year = record->year;
-    instant->month = record->month;
-    instant->day = record->day;
-    instant->hour = record->hour;
-    instant->minute = record->minute;
-    instant->second = record->second;
-    instant->delta_ut1 = record->delta_ut1;
-    instant->delta_t = record->delta_t;
-    instant->timezone = record->timezone;
-    const int code = validate_instant_inputs(*record);
-    if (code != 0) {
-        return code;
+namespace qorv::libspa {
+
+// The checks of each record's time inputs, the sums of the records that pass a block of them
+// at a time, then each one's steps.
+void calculate_instants_with(vector_width width, const spa_data *records, spa_instant *instants,
+                             int *codes, std::size_t count) {
+    sum_arguments at[record_block];
+    spa_instant *lane_instant[record_block];
+    std::size_t next = 0;
+    while (next < count) {
+        int lanes = 0;
+        for (; next < count && lanes < record_block; ++next) {
+            const spa_data &record = records[next];
+            spa_instant &instant = instants[next];
+            instant.year = record.year;
+            instant.month = record.month;
+            instant.day = record.day;
+            instant.hour = record.hour;
+            instant.minute = record.minute;
+            instant.second = record.second;
+            instant.delta_ut1 = record.delta_ut1;
+            instant.delta_t = record.delta_t;
+            instant.timezone = record.timezone;
+            codes[next] = validate_instant_inputs(record);
+            if (codes[next] != 0) {
+                continue;
+            }
+            at[lanes] = record_sum_arguments(record);
+            lane_instant[lanes++] = &instant;
+        }
+        periodic_sums sums[record_block];
+        record_block_sums(width, at, lanes, sums);
+        for (int j = 0; j < lanes; ++j) {
+            calculate_checked_instant(at[j], sums[j], lane_instant[j]);
+        }
     }
-    calculate_checked_instant(*record, instant);
-    return 0;
+}
+
+} // namespace qorv::libspa
+
+extern "C" int spa_calculate_instant(const spa_data *record, spa_instant *instant) {
+    int code = 0;
+    qorv::libspa::calculate_instants_with(qorv::libspa::vector_width::sse2, record, instant, &code,
+                                          1);
+    return code;
+}
+
+extern "C" void spa_calculate_instants(const spa_data *records, spa_instant *instants, int *codes,
+                                       size_t count) {
+    using namespace qorv::libspa;
+    static const vector_width widest = widest_vector_width();
+    calculate_instants_with(widest, records, instants, codes, count);
 }
 
 namespace qorv::libspa {
@@ -157,15 +193,7 @@ void qorv::libspa::fill_site_terms(observer_block &block, int j, const spa_site 
     block.y[j] = site.y;
 }
 
-namespace qorv::libspa {
-namespace {
-
-// A point of a site of the published procedure: its record through calculate_textbook, as
-// spa_calculate does.
-spa_point published_point(const spa_instant &instant, const spa_site &site) {
-    spa_data record;
-    spa_record_of(&instant, &site, &record);
-    calculate_textbook(&record);
+spa_point qorv::libspa::point_of_record(const spa_data &record) {
     return {record.h,
             record.xi,
             record.del_alpha,
@@ -181,6 +209,43 @@ spa_point published_point(const spa_instant &instant, const spa_site &site) {
             record.incidence,
             record.r,
             spa_equation_of_time(&record)};
+}
+
+void qorv::libspa::put_point(const spa_point_columns &out, std::size_t k, const spa_point &point) {
+    const std::pair<double *, double> fields[] = {
+        {out.h, point.h},
+        {out.xi, point.xi},
+        {out.del_alpha, point.del_alpha},
+        {out.delta_prime, point.delta_prime},
+        {out.alpha_prime, point.alpha_prime},
+        {out.h_prime, point.h_prime},
+        {out.e0, point.e0},
+        {out.del_e, point.del_e},
+        {out.e, point.e},
+        {out.zenith, point.zenith},
+        {out.azimuth_astro, point.azimuth_astro},
+        {out.azimuth, point.azimuth},
+        {out.incidence, point.incidence},
+        {out.r, point.r},
+        {out.eot, point.eot},
+    };
+    for (const auto &[column, value] : fields) {
+        if (column != nullptr) {
+            column[k] = value;
+        }
+    }
+}
+
+namespace qorv::libspa {
+namespace {
+
+// A point of a site of the published procedure: its record through calculate_textbook, as
+// spa_calculate does.
+spa_point published_point(const spa_instant &instant, const spa_site &site) {
+    spa_data record;
+    spa_record_of(&instant, &site, &record);
+    calculate_textbook(&record);
+    return point_of_record(record);
 }
 
 observer_steps::instant<1> instant_terms_of(const spa_instant &instant) {
@@ -348,35 +413,6 @@ extern "C" void spa_site_of_block(const spa_site_block *block, int j, spa_site *
 }
 
 namespace qorv::libspa {
-namespace {
-
-// A point's fields into element k of the columns asked for.
-void put_point(const spa_point_columns &out, int k, const spa_point &point) {
-    const std::pair<double *, double> fields[] = {
-        {out.h, point.h},
-        {out.xi, point.xi},
-        {out.del_alpha, point.del_alpha},
-        {out.delta_prime, point.delta_prime},
-        {out.alpha_prime, point.alpha_prime},
-        {out.h_prime, point.h_prime},
-        {out.e0, point.e0},
-        {out.del_e, point.del_e},
-        {out.e, point.e},
-        {out.zenith, point.zenith},
-        {out.azimuth_astro, point.azimuth_astro},
-        {out.azimuth, point.azimuth},
-        {out.incidence, point.incidence},
-        {out.r, point.r},
-        {out.eot, point.eot},
-    };
-    for (const auto &[column, value] : fields) {
-        if (column != nullptr) {
-            column[k] = value;
-        }
-    }
-}
-
-} // namespace
 
 // The sites of the shortcuts in lanes, straight into the columns; the instant's own results
 // beside them; then the sites of the published procedure, and the incidence of those without
@@ -386,8 +422,10 @@ void calculate_block_points_with(vector_width width, const spa_instant &instant,
                                  const spa_point_columns &columns) {
     site_block_points_with(width, instant, block, first, count, columns,
                            block.incidence_count > 0);
-    for (const auto &[column, value] :
-         {std::pair{columns.xi, instant.xi}, {columns.r, instant.r}, {columns.eot, instant.eot}}) {
+    for (const auto &[column, value] : {std::pair{columns.xi, instant.xi},
+                                        {columns.r, instant.r},
+                                        {columns.eot, instant.eot},
+                                        {columns.jd, instant.jd}}) {
         if (column != nullptr) {
             std::fill(column, column + count, value);
         }

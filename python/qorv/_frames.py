@@ -4,6 +4,7 @@ timestamps) or dates, the sun's event instants as Timestamps in the call's zone;
 to_xarray() of a grid. pandas and xarray are imported only when asked for. Nothing here works
 row by row in Python: a frame of 10^7 rows is a few array operations, each short enough for
 Ctrl-C to be answered soon."""
+import array
 import datetime
 import sys
 from typing import Any, ClassVar, Dict, List, Tuple, cast
@@ -200,6 +201,8 @@ def kept(argument: Any) -> Any:
     numpy = sys.modules.get("numpy")
     if numpy is not None:
         return numpy.array(argument, dtype=numpy.float64)
+    if isinstance(argument, array.array):  # copied whole: a tuple of 1000 floats takes 30 us
+        return array.array(argument.typecode, argument)
     return tuple(memoryview(argument).tolist() if isinstance(argument, memoryview)
                  else argument)
 
@@ -253,14 +256,14 @@ class Frame:
         # Column by column, each copied by pandas as it is set: pandas.DataFrame(dict) would
         # copy them all into one block in a single step that Ctrl-C cannot interrupt.
         frame = pandas.DataFrame(index=index)
-        for name, array in present.items():
+        for name, values in present.items():
             if name in self._instants:
-                nanoseconds = _nanoseconds(array.reshape(-1), "time", name, numpy)
+                nanoseconds = _nanoseconds(values.reshape(-1), "time", name, numpy)
                 frame[name] = (_stamps_in_site_zones(nanoseconds, timezone, self._shape, pandas,
                                                      numpy) if site_zones
                                else _stamps(nanoseconds, True, pandas).tz_convert(zone))
             else:
-                frame[name] = array.reshape(-1)
+                frame[name] = values.reshape(-1)
         return frame
 
     def _present(self, numpy: Any) -> Dict[str, Any]:
@@ -334,8 +337,8 @@ class Grid(Frame):
                                for values in sites)
         instant = {"units": "seconds since 1970-01-01"}
         return xarray.Dataset(
-            {name: ((dim, "site"), array, instant if name in self._instants else {})
-             for name, array in present.items()},
+            {name: ((dim, "site"), values, instant if name in self._instants else {})
+             for name, values in present.items()},
             coords={dim: rows.rename(dim),
                     "site": numpy.arange(count),
                     "latitude": ("site", numpy.broadcast_to(latitude, (count,))),

@@ -210,7 +210,8 @@ TEST_P(SeriesThreads, FirstBadPointInIndexOrder) {
 }
 
 // A run stops at its first bad block: on one thread, the points before the bad one are
-// written, and nothing from the next block on is computed or written.
+// written, the bad one is not, and nothing from the next block on is computed or written (the
+// good points after the bad one in its block may be: the call's result is dropped).
 TEST(Series, StopsAtTheFirstBadBlock) {
     const std::size_t n = 200000;
     position_table table(n);
@@ -228,8 +229,9 @@ TEST(Series, StopsAtTheFirstBadBlock) {
     EXPECT_EQ(outcome.error->index, 300u);
     const std::size_t next_block = (300 / options.block + 1) * options.block;
     EXPECT_NE(out.zenith[299], unwritten);
-    EXPECT_EQ(std::count(out.zenith.begin() + 300, out.zenith.end(), unwritten),
-              static_cast<std::ptrdiff_t>(n - 300));
+    EXPECT_EQ(out.zenith[300], unwritten);
+    EXPECT_EQ(std::count(out.zenith.begin() + next_block, out.zenith.end(), unwritten),
+              static_cast<std::ptrdiff_t>(n - next_block));
     EXPECT_LE(polls, next_block / options.block + 1); // one poll before each block begun
 }
 

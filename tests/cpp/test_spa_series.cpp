@@ -107,8 +107,10 @@ const char *width_name(vector_width width) {
 }
 
 // How a series is given: each record on its own; with its equation of time; all at the site
-// of the first record, or at a site of the published procedure.
-enum class series_form { plain, eot, site, published_site };
+// of the first record, or at a site of the published procedure; or at the site of the first
+// record with its results into columns: every column, or the zenith and azimuth alone (no
+// angles h to h_prime).
+enum class series_form { plain, eot, site, published_site, columns, za_columns };
 
 const char *form_name(series_form form) {
     switch (form) {
@@ -119,10 +121,38 @@ const char *form_name(series_form form) {
     case series_form::site:
         return "site";
     case series_form::published_site:
+        return "published_site";
+    case series_form::columns:
+        return "columns";
+    case series_form::za_columns:
         break;
     }
-    return "published_site";
+    return "za_columns";
 }
+
+// The fields of spa_point_columns, with the field of a record that spa_calculate completed
+// that each holds.
+std::vector<std::pair<double * spa_point_columns::*, double>> column_fields(const spa_data &r) {
+    return {{&spa_point_columns::h, r.h},
+            {&spa_point_columns::xi, r.xi},
+            {&spa_point_columns::del_alpha, r.del_alpha},
+            {&spa_point_columns::delta_prime, r.delta_prime},
+            {&spa_point_columns::alpha_prime, r.alpha_prime},
+            {&spa_point_columns::h_prime, r.h_prime},
+            {&spa_point_columns::e0, r.e0},
+            {&spa_point_columns::del_e, r.del_e},
+            {&spa_point_columns::e, r.e},
+            {&spa_point_columns::zenith, r.zenith},
+            {&spa_point_columns::azimuth_astro, r.azimuth_astro},
+            {&spa_point_columns::azimuth, r.azimuth},
+            {&spa_point_columns::incidence,
+             r.function == SPA_ZA_INC || r.function == SPA_ALL ? r.incidence : 0.0},
+            {&spa_point_columns::r, r.r},
+            {&spa_point_columns::eot, spa_equation_of_time(&r)},
+            {&spa_point_columns::jd, r.jd}};
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class Series : public testing::TestWithParam<std::tuple<vector_width, record_set, series_form>> {};
 
@@ -133,7 +163,9 @@ TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
     }
     std::vector<spa_data> inputs = set.records();
     spa_site site{};
-    const bool at_site = form == series_form::site || form == series_form::published_site;
+    const bool into_columns = form == series_form::columns || form == series_form::za_columns;
+    const bool at_site =
+        form == series_form::site || form == series_form::published_site || into_columns;
     if (at_site && !inputs.empty()) {
         spa_data site_record = inputs[0];
         site_record.function = SPA_ZA_INC;
@@ -155,6 +187,37 @@ TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
         expected_codes[i] = spa_calculate(&expected[i]);
     }
 
+    if (into_columns) {
+        // one column per field asked for, from a guard value
+        const std::size_t fields = column_fields(spa_data{}).size();
+        std::vector<std::vector<double>> values(fields, std::vector<double>(inputs.size(), -1.0));
+        spa_point_columns columns{};
+        for (std::size_t k = 0; k < fields; ++k) {
+            const auto member = column_fields(spa_data{})[k].first;
+            if (form == series_form::columns || member == &spa_point_columns::zenith ||
+                member == &spa_point_columns::azimuth) {
+                columns.*member = values[k].data();
+            }
+        }
+        qorv::libspa::calculate_series_with(width, &site, actual.data(), codes.data(), nullptr,
+                                            actual.size(), &columns);
+        int mismatches = 0;
+        for (std::size_t i = 0; i < inputs.size() && mismatches < 5; ++i) {
+            ASSERT_EQ(codes[i], expected_codes[i]) << "record " << i;
+            const auto expected_fields = column_fields(expected[i]);
+            for (std::size_t k = 0; k < fields; ++k) {
+                const double want = codes[i] == 0 && columns.*expected_fields[k].first != nullptr
+                                        ? expected_fields[k].second
+                                        : -1.0;
+                if (!same_bits(values[k][i], want)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "record " << i << ", column " << k << ": " << values[k][i]
+                                  << " against " << want;
+                }
+            }
+        }
+        return;
+    }
     qorv::libspa::calculate_series_with(
         width, at_site ? &site : nullptr, actual.data(), codes.data(),
         form == series_form::plain ? nullptr : eot.data(), actual.size());
@@ -180,13 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(vector_width::sse2, vector_width::avx2, vector_width::avx512),
                      testing::ValuesIn(record_sets),
                      testing::Values(series_form::plain, series_form::eot, series_form::site,
-                                     series_form::published_site)),
+                                     series_form::published_site, series_form::columns,
+                                     series_form::za_columns)),
     [](const testing::TestParamInfo<std::tuple<vector_width, record_set, series_form>> &p) {
         return std::string(width_name(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name +
                "_" + form_name(std::get<2>(p.param));
     });
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The record of `time`'s time inputs and `site`'s site inputs.
 spa_data paired(const spa_data &time, const spa_data &site) {
@@ -298,6 +360,36 @@ TEST(SpaCalculateSites, GiveEachRecordSpaCalculateSitesCodeAndBytes) {
         }
     }
 }
+
+class Instants : public testing::TestWithParam<record_set> {};
+
+// spa_calculate_instants (at every width, whole blocks of sums and a partial one) against
+// spa_calculate_instant record by record.
+TEST_P(Instants, GiveEachRecordSpaCalculateInstantsCodeAndBytes) {
+    const std::vector<spa_data> records = GetParam().records();
+    std::vector<spa_instant> expected(records.size());
+    std::vector<int> expected_codes(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        expected_codes[i] = spa_calculate_instant(&records[i], &expected[i]);
+    }
+    for (const vector_width width :
+         {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
+        std::vector<spa_instant> instants(records.size());
+        std::vector<int> codes(records.size(), -1);
+        qorv::libspa::calculate_instants_with(width, records.data(), instants.data(), codes.data(),
+                                              records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(codes[i], expected_codes[i]) << width_name(width) << ", record " << i;
+            ASSERT_EQ(std::memcmp(&instants[i], &expected[i], sizeof(spa_instant)), 0)
+                << width_name(width) << ", record " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Instants, testing::ValuesIn(record_sets),
+                         [](const testing::TestParamInfo<record_set> &p) {
+                             return std::string(p.param.name);
+                         });
 
 // The sites of a count: the sample inputs' places with functions SPA_ZA and SPA_ZA_RTS,
 // and at the first, middle and last positions one of the published procedure, one with
