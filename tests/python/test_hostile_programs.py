@@ -1,16 +1,25 @@
 """Legal but hostile Python programs: each runs in a child interpreter, so a crash fails its
 own case; the child prints what the calls gave, and the case compares that."""
+import importlib.util
 import os
 import subprocess
 import sys
 import textwrap
 import unittest
 
+# _qorv is built for CPython 3.10 alone; on the others the cases of the qorv package run.
+HAS_QORV_MODULE = importlib.util.find_spec("_qorv") is not None
+needs_qorv_module = unittest.skipUnless(
+    HAS_QORV_MODULE, f"_qorv is built for CPython 3.10 only, and this is CPython "
+                     f"{sys.version.split()[0]}")
+
 # Every child starts with this: `attempt` gives a call's outcome as one line of text.
 PRELUDE = """
 import datetime, gc, pickle, sys
+""" + ("""
 import _qorv
 from _qorv import Algorithm, SPACalculator
+""" if HAS_QORV_MODULE else "") + """
 
 def attempt(call):
     try:
@@ -38,6 +47,7 @@ class HostileCase(unittest.TestCase):
                 self.assertEqual(run_child(program), expected)
 
 
+@needs_qorv_module
 class SixFieldsReadOnce(HostileCase):
     def test_a_sequence_that_changes_its_length(self):
         self.check_cases([
@@ -82,6 +92,7 @@ class SixFieldsReadOnce(HostileCase):
         ])
 
 
+@needs_qorv_module
 class OwnReferencesWhileConverting(HostileCase):
     def test_dict_emptied_by_a_value(self):
         self.check_cases([
@@ -430,6 +441,7 @@ CALLS = [lambda: obj.has_set_observatory(), lambda: obj.get_observatory(),
 """
 
 
+@needs_qorv_module
 class NativePartNeverBuilt(HostileCase):
     def test_every_binding_refuses_the_object(self):
         refused = "TypeError: _qorv.{}.__init__() was not called on this object"
@@ -468,6 +480,7 @@ for call in CALLS:
         ])
 
 
+@needs_qorv_module
 class WrongOrRepeatedInit(HostileCase):
     def test_init_of_another_class(self):
         self.check_cases([
@@ -498,6 +511,7 @@ class WrongOrRepeatedInit(HostileCase):
             """), ["{'latitude': 39.742476} [2003, 10, 17, 12, 30, 30] SPA"])
 
 
+@needs_qorv_module
 class Pickling(HostileCase):
     def test_every_protocol_refuses_cleanly(self):
         lines = run_child("""
@@ -530,6 +544,7 @@ class Pickling(HostileCase):
                    "SPACalculator"])
 
 
+@needs_qorv_module
 class OverrideLookup(HostileCase):
     def test_a_metaclass_cannot_fake_the_method_resolution_order(self):
         self.check_cases([
