@@ -1,10 +1,12 @@
 # QORV_PACKAGE_PYTHON: build the qorv package alone (qorv._series and its Python files) for
 # that interpreter, a CPython 3.11, 3.12 or 3.13. _qorv is for CPython 3.10 only and is not
-# built then; the lookup of cmake/python310.cmake is not run.
+# built then; the lookup of cmake/python310.cmake is not run. A free-threaded build (3.13t) is
+# refused: qorv._series and pybind11 2.10 count on the interpreter lock.
 set(QORV_PACKAGE_MINORS 11 12 13)
 execute_process(
   COMMAND "${QORV_PACKAGE_PYTHON}" -c
-          "import sys; print(sys.implementation.name, '%d.%d' % sys.version_info[:2], sys.executable)"
+          "import sys, sysconfig; print(sys.implementation.name, '%d.%d' % sys.version_info[:2] \
++ ('t' if sysconfig.get_config_var('Py_GIL_DISABLED') else ''), sys.executable)"
   OUTPUT_VARIABLE _qorv_found OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE _qorv_rc ERROR_QUIET)
 if(NOT _qorv_rc EQUAL 0)

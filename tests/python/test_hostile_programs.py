@@ -590,5 +590,59 @@ class OverrideLookup(HostileCase):
                 self.assertEqual(lines, [recursion, recursion, "ok 'SPA'"])
 
 
+# The sun and a sunrise through qorv, as a line of text, written straight to the file of
+# standard output: a subinterpreter has a sys.stdout of its own.
+SUN_AND_SUNRISE = """
+import datetime, os, qorv
+sun = qorv.sun_position([1e9], 40.0, -105.0).zenith[0]
+rise = qorv.sun_events([datetime.date(2024, 6, 20)], 40.0, -105.0,
+                       timezone="America/Denver").sunrise[0]
+os.write(1, (repr((sun, rise)) + "\\n").encode())
+"""
+
+
+@unittest.skipIf(sys.version_info < (3, 12), "interpreters with a lock of their own came in "
+                                              "CPython 3.12")
+class Subinterpreters(HostileCase):
+    """pybind11 2.10 (Debian 12's) makes qorv._series a module of single-phase init, with no
+    state per interpreter: one with an interpreter lock of its own refuses to import it, and
+    one that shares the main interpreter's uses the same module, before the main one imports
+    it or after."""
+
+    def test_an_interpreter_of_its_own_refuses_the_module(self):
+        self.check_cases([("an ImportError, and the main interpreter computes on", """
+            try:
+                import _interpreters  # CPython 3.13
+                failed = _interpreters.exec(_interpreters.create(), "import qorv")
+                message = failed.formatted
+            except ModuleNotFoundError:
+                import _xxsubinterpreters  # CPython 3.12
+                try:
+                    _xxsubinterpreters.run_string(_xxsubinterpreters.create(), "import qorv")
+                except _xxsubinterpreters.RunFailedError as error:
+                    message = str(error)
+            print("ImportError" in message,
+                  message.endswith("does not support loading in subinterpreters"))
+            import qorv
+            print(qorv.sun_position([1e9], 40.0, -105.0).zenith[0] > 0)
+        """, ["True True", "True"])])
+
+    def test_one_that_shares_the_lock_uses_the_same_module(self):
+        for label, before in [("the subinterpreter imports it first", ""),
+                              ("the main interpreter imports it first", "import qorv")]:
+            with self.subTest(label):
+                lines = run_child(f"""
+import _testcapi
+{before}
+sys.stdout.flush()
+status = _testcapi.run_in_subinterp({SUN_AND_SUNRISE!r})
+{SUN_AND_SUNRISE}
+print(status)
+""")
+                self.assertEqual(len(lines), 3, lines)
+                self.assertEqual(lines[0], lines[1])
+                self.assertEqual(lines[2], "0")
+
+
 if __name__ == "__main__":
     unittest.main()
