@@ -13,9 +13,13 @@ needs_qorv_module = unittest.skipUnless(
     HAS_QORV_MODULE, f"_qorv is built for CPython 3.10 only, and this is CPython "
                      f"{sys.version.split()[0]}")
 
-# Every child starts with this: `attempt` gives a call's outcome as one line of text.
+# Every child starts with this: `attempt` gives a call's outcome as one line of text. The
+# cases are of qorv's own columns (qorv.Column), also where numpy is installed (Debian's
+# CPython 3.11), whose arrays the results would otherwise be: numpy's assignment has rules of
+# its own (numpy 1.24 itself crashes on a list that an element's __float__ empties).
 PRELUDE = """
 import datetime, gc, pickle, sys
+sys.modules["numpy"] = None
 """ + ("""
 import _qorv
 from _qorv import Algorithm, SPACalculator
