@@ -27,14 +27,17 @@ import zipfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUMMARY = ("The sun's position with NREL's SPA: _qorv, one point per call (CPython 3.10), and "
-           "qorv, the whole SPA over arrays on every core (CPython 3.10 and 3.11)")
-REQUIRES_PYTHON = ">=3.10,<3.12"
-# On CPython 3.11 the wheel holds the qorv package alone: _qorv is for CPython 3.10 only.
-PACKAGE_ALONE = sys.version_info[:2] == (3, 11)
+           "qorv, the whole SPA over arrays on every core (CPython 3.10 to 3.13)")
+# The interpreters the extension modules are built for: _qorv and qorv on the first, the qorv
+# package alone on the others (_qorv is for CPython 3.10 only).
+SUPPORTED = ((3, 10), (3, 11), (3, 12), (3, 13))
+REQUIRES_PYTHON = ">=%d.%d,<%d.%d" % (*SUPPORTED[0], SUPPORTED[-1][0], SUPPORTED[-1][1] + 1)
+PACKAGE_ALONE = sys.version_info[:2] in SUPPORTED[1:]
 
 # The build folder of an editable install, in the source tree: the installed .pth points at it.
-EDITABLE_BUILD_DIR = os.path.join(SOURCE_DIR, "build-editable-3.11" if PACKAGE_ALONE
-                                  else "build-editable")
+EDITABLE_BUILD_DIR = os.path.join(
+    SOURCE_DIR, "build-editable-%d.%d" % sys.version_info[:2] if PACKAGE_ALONE
+    else "build-editable")
 
 # Outside a git checkout, left out of an sdist: build folders, version control, caches,
 # earlier outputs.
@@ -43,16 +46,22 @@ SDIST_SKIP_ANY = re.compile(r"^(\.git|__pycache__|.*\.egg-info|.*\.pyc)$")
 
 
 class UnsupportedPython(RuntimeError):
-    """The interpreter running the build is neither CPython 3.10 nor 3.11."""
+    """The interpreter running the build is not a CPython 3.10 to 3.13."""
 
 
 def _require_supported_python():
-    if sys.implementation.name != "cpython" or sys.version_info[:2] not in ((3, 10), (3, 11)):
+    if sys.implementation.name != "cpython" or sys.version_info[:2] not in SUPPORTED:
         raise UnsupportedPython(
-            "qorv builds its extension modules for CPython 3.10 (_qorv and qorv) and 3.11 "
-            f"(qorv alone) only; this build runs {sys.implementation.name} "
+            "qorv builds its extension modules for CPython 3.10 (_qorv and qorv) and 3.11 to "
+            f"3.13 (qorv alone) only; this build runs {sys.implementation.name} "
             f"{sys.version.split()[0]} ({sys.executable}). Run pip with one of them, e.g. "
             "`\"$(scripts/python310.sh)\" -m pip install .`.")
+    # qorv._series and pybind11 2.10 (Debian 12's) count on the interpreter lock, which a
+    # free-threaded CPython (3.13t) does not have.
+    if sysconfig.get_config_var("Py_GIL_DISABLED"):
+        raise UnsupportedPython(
+            f"this build runs a free-threaded CPython ({sys.executable}); qorv is built for "
+            "CPython with its interpreter lock: run pip with python3.13, not python3.13t.")
 
 
 def _project():
@@ -121,7 +130,7 @@ def _build(build_dir, config_settings, *build_options):
 
 def _has_module_file(folder):
     """Whether an extension module is in the folder or below it (qorv/_series*.so alone, on
-    CPython 3.11)."""
+    CPython 3.11 to 3.13)."""
     return any(name.endswith(".so") for _, _, names in os.walk(folder) for name in names)
 
 
@@ -246,8 +255,8 @@ def prepare_metadata_for_build_editable(metadata_directory, config_settings=None
 
 
 def build_editable(wheel_directory, config_settings=None, metadata_directory=None):
-    """Builds the modules in build-editable/ of the source tree (build-editable-3.11/ for the
-    qorv package alone), and a wheel whose .pth file puts its python/ folder (the modules,
+    """Builds the modules in build-editable/ of the source tree (build-editable-3.<minor>/ for
+    the qorv package alone), and a wheel whose .pth file puts its python/ folder (the modules,
     their stubs and the qorv package) on sys.path."""
     _require_supported_python()
     name, version = _project()

@@ -2,9 +2,8 @@
 # Prints the CPython 3.10 interpreter the build uses, the one lookup of the project
 # (cmake/python310.cmake runs this script too):
 #   1. the PYTHON environment variable, which must then be a CPython 3.10;
-#   2. a working python3.10 on the PATH (pyenv's shim is on the PATH but refuses to run
-#      while another version is selected, so it only counts if it runs);
-#   3. the newest CPython 3.10 under pyenv's root (versions/3.10.*).
+#   2. else what scripts/cpython.sh 3.10 finds: a working python3.10 on the PATH, else the
+#      newest CPython 3.10 under pyenv's root.
 # It prints the interpreter's own path (sys.executable), so a shim is never kept.
 # Exits 1 with a message when none is found or PYTHON is not a CPython 3.10.
 #
@@ -31,24 +30,11 @@ if [ -n "${PYTHON:-}" ]; then
   exit 0
 fi
 
-if command -v python3.10 >/dev/null; then
-  found=$(cpython310 python3.10)
-  if [ -n "$found" ]; then
-    echo "$found"
-    exit 0
-  fi
+# Else a python3.10 on the PATH, or pyenv's newest.
+if "$(dirname "$0")/cpython.sh" 3.10 2>/dev/null; then
+  exit 0
 fi
-
 root=$(pyenv root 2>/dev/null || echo "${HOME:-}/.pyenv")
-# Newest first: version order sorts 3.10.13 after 3.10.9.
-while IFS= read -r candidate; do
-  found=$(cpython310 "$candidate")
-  if [ -n "$found" ]; then
-    echo "$found"
-    exit 0
-  fi
-done < <(printf '%s\n' "$root"/versions/3.10.*/bin/python3.10 | sort -rV)
-
 echo "No CPython 3.10 found: this build is for CPython 3.10. Looked at PYTHON (unset)," \
   "python3.10 on the PATH and $root/versions/3.10.*. Install one (e.g. pyenv install 3.10)" \
   "or point PYTHON at it: PYTHON=/path/to/python3.10." >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the project with its tests and runs every test through CTest.
 #
-#   scripts/test.sh                 the C++ and Python suites (build/), then the qorv package
-#                                   alone on Debian's CPython 3.11 with numpy, pandas and Dask
-#                                   (build-3.11/)
+#   scripts/test.sh                 the C++ and Python suites (build/, CPython 3.10), then the
+#                                   qorv package alone on Debian's CPython 3.11 with numpy,
+#                                   pandas and Dask, and on CPython 3.12 and 3.13 where they
+#                                   are found (build-3.11/, build-3.12/, build-3.13/)
 #   scripts/test.sh --reliability   first also: the whole suite built with ASan and UBSan
 #                                   (build-sanitize/), each fuzz target for
 #                                   QORV_FUZZ_SECONDS seconds (default 60, build-fuzz/), and
@@ -77,11 +78,41 @@ run_memcheck() {
   done
 }
 
-# The qorv package alone, for Debian's own CPython 3.11: where numpy, pandas and Dask are.
-run_package_suite() {
-  echo "== the qorv package alone on /usr/bin/python3 (CPython 3.11)"
-  configure_and_build build-3.11 -DQORV_PACKAGE_PYTHON=/usr/bin/python3
-  ctest --test-dir build-3.11 --output-on-failure -j "$jobs"
+# The qorv package alone on the other CPythons: Debian's own 3.11, where numpy, pandas and
+# Dask are, and 3.12 and 3.13 where scripts/cpython.sh finds them (pyenv's). Each has a build
+# folder of its own, build-3.<minor>/, kept between runs (a later run rebuilds what changed).
+# A version that is missing is said, with where it was looked for, and listed as skipped.
+package_found=()
+package_skipped=()
+run_package_suites() {
+  local version python
+  for version in 3.11 3.12 3.13; do
+    if [ "$version" = 3.11 ]; then
+      python=/usr/bin/python3
+      if ! [ -x "$python" ]; then
+        package_skipped+=("$version (no Debian python3 at $python)")
+        echo "== skipped: CPython $version, no Debian python3 at $python"
+        continue
+      fi
+    elif ! python=$(scripts/cpython.sh "$version" 2>&1); then
+      package_skipped+=("$version ($python)")
+      echo "== skipped: CPython $version: $python"
+      continue
+    fi
+    echo "== the qorv package alone on $python (CPython $version)"
+    configure_and_build "build-$version" -DQORV_PACKAGE_PYTHON="$python"
+    ctest --test-dir "build-$version" --output-on-failure -j "$jobs"
+    # CTest lists a skipped suite without its output: the reason (tests/python/run_suite.py).
+    grep -h '^skipped: ' "build-$version/Testing/Temporary/LastTest.log" || true
+    package_found+=("$version ($python)")
+  done
+}
+
+report_interpreters() {
+  echo "== _qorv and qorv on $(scripts/python310.sh) (CPython 3.10, build/); qorv alone on:"
+  local line
+  for line in "${package_found[@]}"; do echo "   ran      $line"; done
+  for line in "${package_skipped[@]}"; do echo "   skipped  $line"; done
 }
 
 configure_and_build build
@@ -90,5 +121,6 @@ if $reliability; then
   run_fuzzers
   run_memcheck
 fi
-run_package_suite
+run_package_suites
+report_interpreters
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -110,8 +110,18 @@ def _documented(function: _Function) -> _Function:
     """The function, with the shared paragraphs put into its docstring (if it has one: not
     under ``python -OO``)."""
     if function.__doc__ is not None:
-        function.__doc__ = function.__doc__.format(**_PARAGRAPHS)
+        # The paragraphs are written for a docstring indented by four spaces; CPython 3.13
+        # strips that indentation when it compiles one, so they go in at the docstring's own.
+        margin = _margin(function.__doc__)
+        function.__doc__ = function.__doc__.format(**{
+            name: text.replace("\n    ", "\n" + margin) for name, text in _PARAGRAPHS.items()})
     return function
+
+
+def _margin(docstring: str) -> str:
+    """The indentation that the lines after the first share, as ``inspect.cleandoc`` finds it."""
+    lines = [line for line in docstring.splitlines()[1:] if line.strip()]
+    return min((line[:len(line) - len(line.lstrip())] for line in lines), key=len, default="")
 
 
 @_documented

@@ -1,12 +1,15 @@
 """Algorithm and SPACalculator where _qorv cannot be imported: it is built for CPython 3.10
-only, and qorv also runs on CPython 3.11. Using either class (calling it, or reading any of its
-attributes but the underscored names that introspection asks for) raises ImportError."""
+only, and qorv also runs on CPython 3.11 to 3.13. Using either class (calling it, or reading
+any of its attributes but the underscored names that introspection asks for) raises
+ImportError."""
+import sys
 from typing import Any, NoReturn
 
 
 def _refuse(name: str) -> NoReturn:
     raise ImportError(f"qorv.{name} is _qorv.{name}, and _qorv is built for CPython 3.10 only; "
-                      "this is CPython 3.11, where qorv has its array functions alone")
+                      f"this is CPython {sys.version_info[0]}.{sys.version_info[1]}, where qorv "
+                      "has its array functions alone")
 
 
 class _Unavailable(type):

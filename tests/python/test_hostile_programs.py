@@ -1,16 +1,29 @@
 """Legal but hostile Python programs: each runs in a child interpreter, so a crash fails its
 own case; the child prints what the calls gave, and the case compares that."""
+import importlib.util
 import os
 import subprocess
 import sys
 import textwrap
 import unittest
 
-# Every child starts with this: `attempt` gives a call's outcome as one line of text.
+# _qorv is built for CPython 3.10 alone; on the others the cases of the qorv package run.
+HAS_QORV_MODULE = importlib.util.find_spec("_qorv") is not None
+needs_qorv_module = unittest.skipUnless(
+    HAS_QORV_MODULE, f"_qorv is built for CPython 3.10 only, and this is CPython "
+                     f"{sys.version.split()[0]}")
+
+# Every child starts with this: `attempt` gives a call's outcome as one line of text. The
+# cases are of qorv's own columns (qorv.Column), also where numpy is installed (Debian's
+# CPython 3.11), whose arrays the results would otherwise be: numpy's assignment has rules of
+# its own (numpy 1.24 itself crashes on a list that an element's __float__ empties).
 PRELUDE = """
 import datetime, gc, pickle, sys
+sys.modules["numpy"] = None
+""" + ("""
 import _qorv
 from _qorv import Algorithm, SPACalculator
+""" if HAS_QORV_MODULE else "") + """
 
 def attempt(call):
     try:
@@ -38,6 +51,7 @@ class HostileCase(unittest.TestCase):
                 self.assertEqual(run_child(program), expected)
 
 
+@needs_qorv_module
 class SixFieldsReadOnce(HostileCase):
     def test_a_sequence_that_changes_its_length(self):
         self.check_cases([
@@ -82,6 +96,7 @@ class SixFieldsReadOnce(HostileCase):
         ])
 
 
+@needs_qorv_module
 class OwnReferencesWhileConverting(HostileCase):
     def test_dict_emptied_by_a_value(self):
         self.check_cases([
@@ -489,6 +504,7 @@ CALLS = [lambda: obj.has_set_observatory(), lambda: obj.get_observatory(),
 """
 
 
+@needs_qorv_module
 class NativePartNeverBuilt(HostileCase):
     def test_every_binding_refuses_the_object(self):
         refused = "TypeError: _qorv.{}.__init__() was not called on this object"
@@ -527,6 +543,7 @@ for call in CALLS:
         ])
 
 
+@needs_qorv_module
 class WrongOrRepeatedInit(HostileCase):
     def test_init_of_another_class(self):
         self.check_cases([
@@ -557,6 +574,7 @@ class WrongOrRepeatedInit(HostileCase):
             """), ["{'latitude': 39.742476} [2003, 10, 17, 12, 30, 30] SPA"])
 
 
+@needs_qorv_module
 class Pickling(HostileCase):
     def test_every_protocol_refuses_cleanly(self):
         lines = run_child("""
@@ -589,6 +607,7 @@ class Pickling(HostileCase):
                    "SPACalculator"])
 
 
+@needs_qorv_module
 class OverrideLookup(HostileCase):
     def test_a_metaclass_cannot_fake_the_method_resolution_order(self):
         self.check_cases([
@@ -632,6 +651,60 @@ class OverrideLookup(HostileCase):
                     print(attempt(lambda: SPACalculator().name))
                     """)
                 self.assertEqual(lines, [recursion, recursion, "ok 'SPA'"])
+
+
+# The sun and a sunrise through qorv, as a line of text, written straight to the file of
+# standard output: a subinterpreter has a sys.stdout of its own.
+SUN_AND_SUNRISE = """
+import datetime, os, qorv
+sun = qorv.sun_position([1e9], 40.0, -105.0).zenith[0]
+rise = qorv.sun_events([datetime.date(2024, 6, 20)], 40.0, -105.0,
+                       timezone="America/Denver").sunrise[0]
+os.write(1, (repr((sun, rise)) + "\\n").encode())
+"""
+
+
+@unittest.skipIf(sys.version_info < (3, 12), "interpreters with a lock of their own came in "
+                                              "CPython 3.12")
+class Subinterpreters(HostileCase):
+    """pybind11 2.10 (Debian 12's) makes qorv._series a module of single-phase init, with no
+    state per interpreter: one with an interpreter lock of its own refuses to import it, and
+    one that shares the main interpreter's uses the same module, before the main one imports
+    it or after."""
+
+    def test_an_interpreter_of_its_own_refuses_the_module(self):
+        self.check_cases([("an ImportError, and the main interpreter computes on", """
+            try:
+                import _interpreters  # CPython 3.13
+                failed = _interpreters.exec(_interpreters.create(), "import qorv")
+                message = failed.formatted
+            except ModuleNotFoundError:
+                import _xxsubinterpreters  # CPython 3.12
+                try:
+                    _xxsubinterpreters.run_string(_xxsubinterpreters.create(), "import qorv")
+                except _xxsubinterpreters.RunFailedError as error:
+                    message = str(error)
+            print("ImportError" in message,
+                  message.endswith("does not support loading in subinterpreters"))
+            import qorv
+            print(qorv.sun_position([1e9], 40.0, -105.0).zenith[0] > 0)
+        """, ["True True", "True"])])
+
+    def test_one_that_shares_the_lock_uses_the_same_module(self):
+        for label, before in [("the subinterpreter imports it first", ""),
+                              ("the main interpreter imports it first", "import qorv")]:
+            with self.subTest(label):
+                lines = run_child(f"""
+import _testcapi
+{before}
+sys.stdout.flush()
+status = _testcapi.run_in_subinterp({SUN_AND_SUNRISE!r})
+{SUN_AND_SUNRISE}
+print(status)
+""")
+                self.assertEqual(len(lines), 3, lines)
+                self.assertEqual(lines[0], lines[1])
+                self.assertEqual(lines[2], "0")
 
 
 if __name__ == "__main__":

@@ -2,11 +2,12 @@
 unpacked sdist by pip, that wheel installed by pip into a folder of its own, and the module
 used from there by a fresh interpreter that sees nothing else of ours. Then what the sdist
 holds in a git checkout and outside one, and an editable install into a virtual environment,
-with the component install of its build folder; the qorv package alone for CPython 3.11, and
-in a virtual environment of Debian's python3 as docs/install.md has it.
+with the component install of its build folder; the qorv package alone: wheels for CPython
+3.11 and 3.12, an editable install for 3.13, and in a virtual environment of Debian's python3
+as docs/install.md has it.
 
-Four full CMake builds, in temporary folders only: two for CPython 3.10, two of the qorv
-package alone for CPython 3.11.
+Six full CMake builds, in temporary folders only: two for CPython 3.10, four of the qorv
+package alone (3.11 twice, 3.12, 3.13).
 """
 import base64
 import csv
@@ -266,7 +267,7 @@ class Distribution(InWorkFolder):
         headers = metadata.split("\n\n", 1)[0].splitlines()
         self.assertIn("Name: qorv", headers)
         self.assertIn(f"Version: {self.version}", headers)
-        self.assertIn("Requires-Python: >=3.10,<3.12", headers)
+        self.assertIn("Requires-Python: >=3.10,<3.14", headers)
         with open(os.path.join(SOURCE_DIR, "module", "_qorv.pyi"), "rb") as source:
             self.assertEqual(stub, source.read())
 
@@ -437,22 +438,26 @@ print(json.dumps({{"package": qorv.__file__, "package_version": qorv.__version__
                  if name not in ("timezone", "latitude", "longitude")})
 
 
-@unittest.skipIf(pyenv_interpreter(11) is None, "no CPython 3.11 here")
-class PackageAloneOnPython311(InWorkFolder):
-    """`pip wheel .` and `pip install` of that wheel with CPython 3.11: the qorv package alone."""
+class PackageAloneWheel(InWorkFolder):
+    """`pip wheel .` and `pip install` of that wheel with pyenv's CPython 3.<MINOR>: the qorv
+    package alone, tagged for that interpreter."""
 
-    WORK_PREFIX = "qorv-install-311-test-"
+    WORK_PREFIX = "qorv-install-package-test-"
+    MINOR = 11
 
     @classmethod
     def prepare(cls):
-        python = pyenv_interpreter(11)
+        python = pyenv_interpreter(cls.MINOR)
+        if python is None:
+            raise unittest.SkipTest(f"no CPython 3.{cls.MINOR} here")
         source = copy_sources(os.path.join(cls.work, "source"))
         wheels = os.path.join(cls.work, "wheels")
         run([python, "-m", "pip", "wheel", "--no-index", "--no-deps", "-w", wheels, "."],
-            cwd=source)
+            cwd=source, env=environment(CMAKE_BUILD_PARALLEL_LEVEL="2"))
         (cls.wheel,) = os.listdir(wheels)
         with zipfile.ZipFile(os.path.join(wheels, cls.wheel)) as wheel:
             cls.names = wheel.namelist()
+            cls.wheel_file = wheel.read(f"qorv-{project_version()}.dist-info/WHEEL").decode()
         cls.target = os.path.join(cls.work, "target")
         run([python, "-m", "pip", "install", "--no-index", "--no-deps", "--target", cls.target,
              os.path.join(wheels, cls.wheel)], cwd=cls.work)
@@ -462,18 +467,59 @@ class PackageAloneOnPython311(InWorkFolder):
                                    env=environment(PYTHONPATH=cls.target)))
 
     def test_the_wheel_holds_the_package_without_the_module(self):
-        version = project_version()
-        self.assertEqual(self.wheel, f"qorv-{version}-cp311-cp311-linux_x86_64.whl")
+        version, tag = project_version(), f"cp3{self.MINOR}-cp3{self.MINOR}-linux_x86_64"
+        self.assertEqual(self.wheel, f"qorv-{version}-{tag}.whl")
+        self.assertEqual(re.findall(r"^Tag: (.*)$", self.wheel_file, re.M), [tag])
         dist_info = f"qorv-{version}.dist-info"
-        self.assertEqual(sorted(self.names), sorted(package_files("cpython-311") + [
+        self.assertEqual(sorted(self.names), sorted(package_files(f"cpython-3{self.MINOR}") + [
             f"{dist_info}/METADATA", f"{dist_info}/WHEEL", f"{dist_info}/RECORD"]))
 
     def test_installed_package_computes_the_worked_example(self):
         self.assertEqual(self.child["package"], os.path.join(self.target, "qorv", "__init__.py"))
         self.assertEqual(self.child["package_version"], project_version())
-        self.assertIn("_qorv is built for CPython 3.10 only", self.child["refused"])
+        self.assertIn("_qorv is built for CPython 3.10 only; this is CPython "
+                      f"3.{self.MINOR},", self.child["refused"])
         for got, want in zip(self.child["series"], RESULT):
             self.assertAlmostEqual(got, want, delta=1e-6)
+
+
+class PackageAloneWheelOnPython312(PackageAloneWheel):
+    MINOR = 12
+
+
+class PackageAloneEditableOnPython313(InWorkFolder):
+    """`pip install -e` with pyenv's CPython 3.13 into a virtual environment: the package
+    imports from the copy's build-editable-3.13/, and pip records the wheel's tag."""
+
+    WORK_PREFIX = "qorv-editable-313-test-"
+
+    @classmethod
+    def prepare(cls):
+        python = pyenv_interpreter(13)
+        if python is None:
+            raise unittest.SkipTest("no CPython 3.13 here")
+        cls.source = copy_sources(os.path.join(cls.work, "source"))
+        venv = os.path.join(cls.work, "venv")
+        run([python, "-m", "venv", venv])
+        cls.python = os.path.join(venv, "bin", "python")
+        run([cls.python, "-m", "pip", "install", "--no-index", "--no-deps",
+             "--no-build-isolation", "-e", cls.source], cwd=cls.work,
+            env=environment(CMAKE_BUILD_PARALLEL_LEVEL="2"))
+        empty = os.path.join(cls.work, "empty")
+        os.mkdir(empty)
+        cls.child = json.loads(run([cls.python, "-c", PACKAGE_ALONE], cwd=empty))
+        cls.wheel_file = run([cls.python, "-c", "import importlib.metadata as m; "
+                              "print(m.distribution('qorv').read_text('WHEEL'))"], cwd=empty)
+
+    def test_the_package_imports_from_the_build_folder(self):
+        self.assertEqual(self.child["package"], os.path.join(
+            self.source, "build-editable-3.13", "python", "qorv", "__init__.py"))
+        for got, want in zip(self.child["series"], RESULT):
+            self.assertAlmostEqual(got, want, delta=1e-6)
+
+    def test_the_tag_is_the_interpreters(self):
+        self.assertEqual(re.findall(r"^Tag: (.*)$", self.wheel_file, re.M),
+                         ["cp313-cp313-linux_x86_64"])
 
 
 DEBIAN_PYTHON = "/usr/bin/python3"
@@ -517,7 +563,7 @@ class DebianPython3VirtualEnvironment(InWorkFolder):
 
 class OtherInterpreters(unittest.TestCase):
     """The backend refuses, with a message, to build a wheel with anything but CPython 3.10
-    and 3.11."""
+    to 3.13."""
 
     def test_refused(self):
         backend_dir, backend, _ = backend_location()
@@ -530,7 +576,7 @@ class OtherInterpreters(unittest.TestCase):
                 out = run([interpreter, "-c", CALL_HOOK, backend_dir, backend, *hook],
                           cwd=SOURCE_DIR)
                 self.assertIn("CPython 3.10", out)
-                self.assertIn("3.11", out)
+                self.assertIn("3.11 to 3.13", out)
                 self.assertIn("3.9.", out)
                 self.assertNotIn("no error", out)
 

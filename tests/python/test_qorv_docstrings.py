@@ -15,11 +15,12 @@ FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_rise_transit_se
 
 
 def documented_parameters(docstring):
-    """The names of the Parameters section, each line `name[, name] : type`."""
-    section = docstring.split("Parameters\n    ----------\n")[1].split("\n\n    Returns")[0]
+    """The names of the Parameters section of the cleaned docstring, each line
+    `name[, name] : type` at the margin."""
+    section = docstring.split("Parameters\n----------\n")[1].split("\n\nReturns")[0]
     names = []
     for line in section.splitlines():
-        found = re.match(r"    (\w[\w, ]*) :", line)
+        found = re.match(r"(\w[\w, ]*) :", line)
         if found:
             names += [name.strip() for name in found.group(1).split(",")]
     return names
@@ -31,10 +32,12 @@ class Docstrings(unittest.TestCase):
         self.assertEqual(public, {function.__name__ for function in FUNCTIONS})
 
     def test_sections_and_parameters(self):
+        """At one margin, with the shared paragraphs too: CPython 3.13 strips a docstring's
+        indentation, 3.12 and older keep it, and help() cleans it either way."""
         for function in FUNCTIONS:
             with self.subTest(function.__name__):
-                doc = function.__doc__
-                at = [doc.index(f"\n    {name}\n    {'-' * len(name)}\n") for name in SECTIONS]
+                doc = inspect.cleandoc(function.__doc__)
+                at = [doc.index(f"\n{name}\n{'-' * len(name)}\n") for name in SECTIONS]
                 self.assertEqual(at, sorted(at))
                 self.assertEqual(documented_parameters(doc),
                                  list(inspect.signature(function).parameters))

@@ -1,4 +1,4 @@
-"""qorv on both interpreters it is built for: with _qorv on CPython 3.10, alone on 3.11."""
+"""qorv on every interpreter it is built for: with _qorv on CPython 3.10, alone on 3.11 to 3.13."""
 import doctest
 import os
 import pydoc
@@ -31,7 +31,7 @@ class WithQorvModule(unittest.TestCase):
         self.assertEqual(qorv.__version__, _qorv.__version__)
 
 
-@unittest.skipIf(sys.version_info[:2] != (3, 11), "qorv is built alone for CPython 3.11")
+@unittest.skipIf(sys.version_info[:2] == (3, 10), "qorv is built with _qorv for CPython 3.10")
 class Alone(unittest.TestCase):
     def test_no_qorv_module(self):
         with self.assertRaises(ModuleNotFoundError):
