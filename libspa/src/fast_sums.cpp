@@ -73,12 +73,6 @@ QORV_INLINE void nutation_terms(double jce, const double x_deg[5], term_values &
     }
 }
 
-// Term i of the stored terms.
-struct stored_term {
-    const double *t;
-    QORV_INLINE double operator()(int i) const { return t[i]; }
-};
-
 // Earth groups [first, first + count) and nutation groups [first, first + count).
 template <int first, int... g>
 QORV_INLINE void earth_groups(double jme, term_values &t, std::integer_sequence<int, g...>) {
@@ -102,26 +96,25 @@ QORV_INLINE void evaluate(double jme, double jce, const double x_deg[5], periodi
     term_values t;
     earth_groups<0>(jme, t, std::make_integer_sequence<int, l1_groups>{});
     double *earth = sums->earth;
-    earth[L0] = series_sum<double, L0>(stored_term{t.earth});
-    earth[L1] = series_sum<double, L1>(stored_term{t.earth});
+    earth[L0] = series_sum_stored<L0>(t.earth);
+    earth[L1] = series_sum_stored<L1>(t.earth);
     earth_groups<l1_groups>(jme, t, std::make_integer_sequence<int, all_groups - l1_groups>{});
     nutation_groups(jce, x_deg, t,
                     std::make_integer_sequence<int, nutation_term_storage / term_group>{});
-    earth[L2] = series_sum<double, L2>(stored_term{t.earth});
-    earth[L3] = series_sum<double, L3>(stored_term{t.earth});
-    earth[L4] = series_sum<double, L4>(stored_term{t.earth});
-    earth[L5] = series_sum<double, L5>(stored_term{t.earth});
-    earth[B0] = series_sum<double, B0>(stored_term{t.earth});
-    earth[B1] = series_sum<double, B1>(stored_term{t.earth});
-    earth[R0] = series_sum<double, R0>(stored_term{t.earth});
-    earth[R1] = series_sum<double, R1>(stored_term{t.earth});
-    earth[R2] = series_sum<double, R2>(stored_term{t.earth});
-    earth[R3] = series_sum<double, R3>(stored_term{t.earth});
-    earth[R4] = series_sum<double, R4>(stored_term{t.earth});
-    sums->del_psi_deg =
-        fixed_order_sum<double, 0, nutation_term_count>(stored_term{t.psi}) / 36000000.0;
+    earth[L2] = series_sum_stored<L2>(t.earth);
+    earth[L3] = series_sum_stored<L3>(t.earth);
+    earth[L4] = series_sum_stored<L4>(t.earth);
+    earth[L5] = series_sum_stored<L5>(t.earth);
+    earth[B0] = series_sum_stored<B0>(t.earth);
+    earth[B1] = series_sum_stored<B1>(t.earth);
+    earth[R0] = series_sum_stored<R0>(t.earth);
+    earth[R1] = series_sum_stored<R1>(t.earth);
+    earth[R2] = series_sum_stored<R2>(t.earth);
+    earth[R3] = series_sum_stored<R3>(t.earth);
+    earth[R4] = series_sum_stored<R4>(t.earth);
+    sums->del_psi_deg = fixed_order_sum_stored<0, nutation_term_count>(t.psi) / 36000000.0;
     sums->del_epsilon_deg =
-        fixed_order_sum<double, 0, nutation_epsilon_terms>(stored_term{t.epsilon}) / 36000000.0;
+        fixed_order_sum_stored<0, nutation_epsilon_terms>(t.epsilon) / 36000000.0;
 }
 
 void evaluate_sse2(double jme, double jce, const double x_deg[5], periodic_sums *sums) {
