@@ -9,6 +9,9 @@ it is given:
 With --vs OTHER_BUILD, both builds are measured in turn, each in a child of its own, for a few
 rounds, and the best figures of each are printed side by side with their ratio.
 
+QORV_VECTOR_WIDTH=avx2 (or sse2, scalar) measures every figure at that width (both children of
+--vs inherit it; a build older than the variable computes at its widest).
+
 The points of sun_position are one site (Golden, Colorado) at minute steps from 2024-01-01
 00:00 UTC, as an array.array('d') of seconds since 1970-01-01 UTC, delta_t estimated. The grid
 is the 8760 hours of 2024 (from 00:30 UTC) x 1000 sites spread over latitudes -60..70 and all
@@ -313,7 +316,8 @@ def main():
         print(json.dumps(measure(args.bench_spa, show=False)))
         return
     print(f"qorv {qorv.__version__}, CPython {sys.version.split()[0]}, "
-          f"{len(os.sched_getaffinity(0))} cores available")
+          f"{len(os.sched_getaffinity(0))} cores available, vector width "
+          f"{getattr(qorv._series, 'vector_width', 'the widest')}")
     report_targets(measure(args.bench_spa, show=True))
 
 

@@ -19,6 +19,16 @@ extern "C" {
  * evaluated several at a time where that is faster. */
 void spa_calculate_series(spa_data *records, int *codes, size_t count);
 
+/* The vector width every call of the process computes with: "avx512", "avx2", "sse2" or
+ * "scalar" (one lane per operation). It is
+ * the widest the processor has, unless the environment variable QORV_VECTOR_WIDTH names a
+ * narrower one (or the same); the variable is read once, at the first call that computes or
+ * asks. Every width gives the same bits, so the variable changes only the speed. A value that
+ * names no width, or one the processor lacks, is not taken: the process computes with the
+ * widest, and spa_vector_width_refusal gives the reason (otherwise it gives NULL). */
+const char *spa_vector_width(void);
+const char *spa_vector_width_refusal(void);
+
 /* The equation of time in minutes, from the intermediates that a successful spa_calculate
  * (any selector) has written to *spa: the same bits as the eot field that SPA_ZA_RTS and
  * SPA_ALL fill in, without their sunrise, transit and sunset. */

@@ -106,6 +106,9 @@ QORV_INLINE void observe_block(observer_block &block, int count, observer_result
     }
 }
 
+void observe_scalar(observer_block &block, int count, observer_results want) {
+    observe_block<1>(block, count, want);
+}
 void observe_sse2(observer_block &block, int count, observer_results want) {
     observe_block<2>(block, count, want);
 }
@@ -177,6 +180,9 @@ QORV_INLINE void site_lanes_of_block(site_block &b, int count, bool incidence) {
     }
 }
 
+void sites_scalar(site_block &block, int count, bool incidence) {
+    site_lanes_of_block<1>(block, count, incidence);
+}
 void sites_sse2(site_block &block, int count, bool incidence) {
     site_lanes_of_block<2>(block, count, incidence);
 }
@@ -251,6 +257,10 @@ QORV_INLINE void site_block_points(const spa_instant &t, const spa_site_block &b
     }
 }
 
+void site_block_points_scalar(const spa_instant &instant, const spa_site_block &block, int first,
+                              int end, const spa_point_columns &out, observer_results want) {
+    site_block_points<1>(instant, block, first, end, out, want);
+}
 void site_block_points_sse2(const spa_instant &instant, const spa_site_block &block, int first,
                             int end, const spa_point_columns &out, observer_results want) {
     site_block_points<2>(instant, block, first, end, out, want);
@@ -283,6 +293,10 @@ void site_block_points_with(vector_width width, const spa_instant &instant,
                         columns.h_prime != nullptr;
     const observer_results want{angles, incidence, false, false, false};
     const int end = first + count;
+    if (width == vector_width::scalar) {
+        site_block_points_scalar(instant, block, first, end, columns, want);
+        return;
+    }
 #ifdef QORV_LIBSPA_DISPATCH
     if (vector_width_available(width)) {
         if (width == vector_width::avx512) {
@@ -308,6 +322,10 @@ void site_block_with(vector_width width, site_block &block, int count, bool inci
                            block.temperature, block.slope}) {
         std::fill(column + count, column + end, column[0]);
     }
+    if (width == vector_width::scalar) {
+        sites_scalar(block, count, incidence);
+        return;
+    }
 #ifdef QORV_LIBSPA_DISPATCH
     if (vector_width_available(width)) {
         if (width == vector_width::avx512) {
@@ -330,6 +348,10 @@ void observer_block_with(vector_width width, observer_block &block, int count,
         return;
     }
     pad(block, count, want);
+    if (width == vector_width::scalar) {
+        observe_scalar(block, count, want);
+        return;
+    }
 #ifdef QORV_LIBSPA_DISPATCH
     if (vector_width_available(width)) {
         if (width == vector_width::avx512) {

@@ -245,6 +245,9 @@ QORV_INLINE void evaluate_block(const record_block_arguments &block, periodic_su
     }
 }
 
+void evaluate_scalar(const record_block_arguments &block, periodic_sums sums[]) {
+    evaluate_block<1>(block, sums);
+}
 void evaluate_sse2(const record_block_arguments &block, periodic_sums sums[]) {
     evaluate_block<2>(block, sums);
 }
@@ -267,6 +270,10 @@ __attribute__((target("avx512f"))) void evaluate_avx512(const record_block_argum
 
 void block_periodic_sums_with(vector_width width, const record_block_arguments &arguments,
                               periodic_sums sums[record_block]) {
+    if (width == vector_width::scalar) {
+        evaluate_scalar(arguments, sums);
+        return;
+    }
 #ifdef QORV_LIBSPA_DISPATCH
     if (vector_width_available(width)) {
         if (width == vector_width::avx512) {

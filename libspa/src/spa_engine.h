@@ -49,9 +49,10 @@ void textbook_periodic_sums(double jme, double jce, const double x_deg[5], perio
 // reference tables, but for a few intermediates one ulp off).
 int calculate_textbook(spa_data *spa);
 
-// The vector widths of library_periodic_sums (one is picked for the processor at the first
-// call); each gives the same bits.
-enum class vector_width { sse2, avx2, avx512 };
+// The vector widths of every kernel (process_vector_width() is the one the calls take); each
+// gives the same bits.
+// scalar: one lane per operation, as written (the compiler's baseline instructions).
+enum class vector_width { scalar, sse2, avx2, avx512 };
 bool vector_width_available(vector_width width);
 void library_periodic_sums_with(vector_width width, double jme, double jce, const double x_deg[5],
                                 periodic_sums *sums);
@@ -174,8 +175,10 @@ void site_block_with(vector_width width, site_block &block, int count, bool inci
 void calculate_sites_with(vector_width width, const spa_data *records, spa_site *sites, int *codes,
                           std::size_t count);
 
-// The widest width the processor has.
+// The widest width the processor has, and the width every call of the process takes
+// (vector_width.cpp): the widest, or the narrower one QORV_VECTOR_WIDTH names.
 vector_width widest_vector_width();
+vector_width process_vector_width();
 
 // What spa_calculate writes to each of `count` (at most record_block) records that pass
 // validate_inputs and are not rounding_sensitive, given the arguments of their sums and

@@ -148,8 +148,7 @@ extern "C" int spa_calculate_site(const spa_data *record, spa_site *site) {
 extern "C" void spa_calculate_sites(const spa_data *records, spa_site *sites, int *codes,
                                     size_t count) {
     using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_sites_with(widest, records, sites, codes, count);
+    calculate_sites_with(process_vector_width(), records, sites, codes, count);
 }
 
 extern "C" void spa_record_of(const spa_instant *instant, const spa_site *site, spa_data *record) {
@@ -349,8 +348,7 @@ void qorv::libspa::calculate_points_with(vector_width width, const spa_instant *
 extern "C" void spa_calculate_points(const spa_instant *instant, const spa_site *sites,
                                      spa_point *points, size_t count, int angles) {
     using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_points_with(widest, instant, sites, points, count, angles);
+    calculate_points_with(process_vector_width(), instant, sites, points, count, angles);
 }
 
 extern "C" void spa_site_block_of(const spa_site *sites, int count, spa_site_block *block) {
@@ -453,6 +451,5 @@ extern "C" void spa_calculate_block_points(const spa_instant *instant, const spa
                                            int first, int count,
                                            const spa_point_columns *columns) {
     using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_block_points_with(widest, *instant, *block, first, count, *columns);
+    calculate_block_points_with(process_vector_width(), *instant, *block, first, count, *columns);
 }

@@ -122,15 +122,13 @@ void calculate_series_with(vector_width width, const spa_site *site, spa_data *r
 
 extern "C" void spa_calculate_series(spa_data *records, int *codes, size_t count) {
     using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_series_with(widest, nullptr, records, codes, nullptr, count);
+    calculate_series_with(process_vector_width(), nullptr, records, codes, nullptr, count);
 }
 
 extern "C" void spa_calculate_series_at(const spa_site *site, spa_data *records, int *codes,
                                         double *eot, size_t count) {
     using namespace qorv::libspa;
-    static const vector_width widest = widest_vector_width();
-    calculate_series_with(widest, site, records, codes, eot, count);
+    calculate_series_with(process_vector_width(), site, records, codes, eot, count);
 }
 
 extern "C" void spa_calculate_series_columns(const spa_site *site, spa_data *records, int *codes,

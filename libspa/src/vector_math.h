@@ -468,6 +468,34 @@ QORV_INLINE T fixed_order_sum(const Term &term) {
     return p.total();
 }
 
+// fixed_order_sum of the stored terms t[first, last), four at a time: lane l of the quarter
+// t[4q, 4q + 4) is term 4q + l, whose partial sum is (4q + l - first) % 4, so every partial sum
+// takes its terms in table order in one lane. The lanes of a quarter outside [first, last) add
+// +0, which leaves a partial sum's bits (one is never -0: it starts at +0, and in
+// round-to-nearest only -0 + -0 is -0). t must be readable over the whole quarters.
+template <int first, int last> QORV_INLINE double fixed_order_sum_stored(const double *t) {
+    static_assert(first < last);
+    using Q = typename vec<4>::real;
+    using B = typename vec<4>::bits;
+    constexpr int head = first / 4;
+    constexpr int tail = (last - 1) / 4;
+    const auto within = [t](int q) {
+        B keep;
+        for (int l = 0; l < 4; ++l) {
+            keep[l] = 4 * q + l >= first && 4 * q + l < last ? ~0ull : 0ull;
+        }
+        return bit_cast<Q>(bit_cast<B>(load<Q>(t + 4 * q)) & keep);
+    };
+    Q p = Q{} + within(head);
+    for (int q = head + 1; q < tail; ++q) {
+        p += load<Q>(t + 4 * q);
+    }
+    if constexpr (tail > head) {
+        p += within(tail);
+    }
+    return (p[first % 4] + p[(first + 1) % 4]) + (p[(first + 2) % 4] + p[(first + 3) % 4]);
+}
+
 // Adds term(i) for i in [first, last) to sum one after the other, in table order.
 template <int first, int last, class T, class Term>
 QORV_INLINE void add_in_order(T &sum, const Term &term) {
@@ -490,6 +518,17 @@ template <class T, int s, class Term> QORV_INLINE T series_sum(const Term &term)
         return sum;
     } else {
         return fixed_order_sum<T, first, last>(term);
+    }
+}
+
+// series_sum of the stored terms t (of every series), the other series four terms at a time.
+template <int s> QORV_INLINE double series_sum_stored(const double *t) {
+    constexpr int first = terms::series_first[s];
+    constexpr int last = terms::series_first[s + 1];
+    if constexpr (s == terms::L1) {
+        return series_sum<double, s>([t](int i) { return t[i]; });
+    } else {
+        return fixed_order_sum_stored<first, last>(t);
     }
 }
 

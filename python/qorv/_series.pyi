@@ -35,6 +35,8 @@ _Positions = Tuple[Tuple[Optional[Column], Optional[Column], Optional[Column], O
                          Optional[Column], Optional[Column]], Column, _Shape]
 
 __version__: str
+# The vector width the process computes with: "avx512", "avx2", "sse2" or "scalar".
+vector_width: str
 
 def sun_position(*, times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
                  temperature: Any, delta_ut1: Any, delta_t: Any, atmos_refract: Any,

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "counting_allocator.h"
@@ -14,6 +16,7 @@
 #include "spa_engine.h"
 #include "spa_output_fields.h"
 #include "spa_sample_inputs.h"
+#include "spa_series.h"
 
 namespace {
 
@@ -73,10 +76,34 @@ TEST_P(VectorWidth, GivesTheSameBitsAsSse2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, VectorWidth,
-                         testing::Values(vector_width::avx2, vector_width::avx512),
+                         testing::Values(vector_width::scalar, vector_width::avx2,
+                                         vector_width::avx512),
                          [](const testing::TestParamInfo<vector_width> &p) {
-                             return p.param == vector_width::avx2 ? "avx2" : "avx512";
+                             return p.param == vector_width::scalar ? "scalar"
+                                    : p.param == vector_width::avx2 ? "avx2"
+                                                                    : "avx512";
                          });
+
+// The process computes at the width QORV_VECTOR_WIDTH names, where the processor has it, and
+// otherwise at its widest with the reason given; CTest runs this suite under each width.
+TEST(ProcessVectorWidth, IsTheOneTheEnvironmentNames) {
+    const char *asked = std::getenv("QORV_VECTOR_WIDTH");
+    const std::string widest = qorv::libspa::vector_width_available(vector_width::avx512)
+                                   ? "avx512"
+                               : qorv::libspa::vector_width_available(vector_width::avx2) ? "avx2"
+                                                                                          : "sse2";
+    if (asked == nullptr || asked[0] == '\0') {
+        EXPECT_EQ(spa_vector_width(), widest);
+        EXPECT_EQ(spa_vector_width_refusal(), nullptr);
+        return;
+    }
+    if (spa_vector_width_refusal() != nullptr) {
+        EXPECT_EQ(spa_vector_width(), widest);
+        EXPECT_NE(std::string(spa_vector_width_refusal()).find(asked), std::string::npos);
+        GTEST_SKIP() << spa_vector_width_refusal();
+    }
+    EXPECT_EQ(spa_vector_width(), std::string(asked));
+}
 
 TEST(SpaCalculate, AllocatesNothing) {
     std::vector<spa_data> records;

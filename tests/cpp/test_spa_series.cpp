@@ -96,6 +96,8 @@ const record_set record_sets[] = {
 
 const char *width_name(vector_width width) {
     switch (width) {
+    case vector_width::scalar:
+        return "scalar";
     case vector_width::sse2:
         return "sse2";
     case vector_width::avx2:
@@ -240,7 +242,8 @@ TEST_P(Series, GivesEachRecordWhatSpaCalculateGivesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     WidthsAndRecords, Series,
-    testing::Combine(testing::Values(vector_width::sse2, vector_width::avx2, vector_width::avx512),
+    testing::Combine(testing::Values(vector_width::scalar, vector_width::sse2, vector_width::avx2,
+                                     vector_width::avx512),
                      testing::ValuesIn(record_sets),
                      testing::Values(series_form::plain, series_form::eot, series_form::site,
                                      series_form::published_site, series_form::columns,
@@ -346,7 +349,7 @@ TEST(SpaCalculateSites, GiveEachRecordSpaCalculateSitesCodeAndBytes) {
         expected_codes[i] = spa_calculate_site(&records[i], &expected[i]);
     }
     for (const vector_width width :
-         {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
+         {vector_width::scalar, vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
         std::vector<spa_site> sites(records.size());
         std::vector<int> codes(records.size(), -1);
         qorv::libspa::calculate_sites_with(width, records.data(), sites.data(), codes.data(),
@@ -455,8 +458,8 @@ TEST_P(Points, GiveEachSiteSpaCalculatePointsBits) {
             EXPECT_EQ(
                 std::memcmp(points.data(), expected.data(), points.size() * sizeof(spa_point)), 0)
                 << "spa_calculate_points";
-            for (const vector_width width :
-                 {vector_width::sse2, vector_width::avx2, vector_width::avx512}) {
+            for (const vector_width width : {vector_width::scalar, vector_width::sse2,
+                                             vector_width::avx2, vector_width::avx512}) {
                 std::vector<spa_point> blocks(sites.size());
                 qorv::libspa::calculate_points_with(width, &instant, sites.data(), blocks.data(),
                                                     blocks.size(), 1);
@@ -559,7 +562,8 @@ TEST_P(Points, GiveEachSiteSpaCalculatePointsBitsInColumns) {
     const int count = GetParam();
     const std::vector<spa_data> times = sample_inputs(SPA_ZA, 2);
     const std::vector<std::size_t> grid = {6, 9, 11, 12, 14};
-    const vector_width widths[] = {vector_width::sse2, vector_width::avx2, vector_width::avx512};
+    const vector_width widths[] = {vector_width::scalar, vector_width::sse2, vector_width::avx2,
+                                   vector_width::avx512};
     for (int layout = 0; layout < 3; ++layout) {
         const std::vector<spa_site> sites = sites_of(count, layout);
         for (std::size_t t = 0; t < times.size(); ++t) {

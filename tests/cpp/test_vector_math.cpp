@@ -467,4 +467,36 @@ TEST(ArcTangent2, HasLibmsSignsAndZeros) {
     }
 }
 
+// The fixed order of the sums, four stored terms at a time, has the bits of the terms taken one
+// by one: every phase of a range's first term against the quarters, ranges within one quarter,
+// and terms of both signs and zeros (a masked lane adds +0) whose rounding shows.
+TEST(FixedOrderSum, FourStoredTermsAtATimeGiveTheOneByOneBits) {
+    sample_stream random(36);
+    alignas(32) double t[72];
+    for (int trial = 0; trial < 200; ++trial) {
+        for (double &x : t) {
+            const int kind = random.integer(0, 5);
+            x = kind == 0   ? 0.0
+                : kind == 1 ? -0.0
+                            : std::ldexp(random.uniform(-1.0, 1.0), random.integer(-60, 40));
+        }
+        const auto term = [&t](int i) { return t[i]; };
+        const std::pair<double, double> sums[] = {
+            {vm::fixed_order_sum_stored<0, 64>(t), vm::fixed_order_sum<double, 0, 64>(term)},
+            {vm::fixed_order_sum_stored<1, 2>(t), vm::fixed_order_sum<double, 1, 2>(term)},
+            {vm::fixed_order_sum_stored<1, 3>(t), vm::fixed_order_sum<double, 1, 3>(term)},
+            {vm::fixed_order_sum_stored<2, 7>(t), vm::fixed_order_sum<double, 2, 7>(term)},
+            {vm::fixed_order_sum_stored<3, 61>(t), vm::fixed_order_sum<double, 3, 61>(term)},
+            {vm::fixed_order_sum_stored<5, 70>(t), vm::fixed_order_sum<double, 5, 70>(term)},
+            {vm::fixed_order_sum_stored<6, 10>(t), vm::fixed_order_sum<double, 6, 10>(term)},
+            {vm::fixed_order_sum_stored<7, 8>(t), vm::fixed_order_sum<double, 7, 8>(term)},
+        };
+        for (std::size_t k = 0; k < std::size(sums); ++k) {
+            EXPECT_TRUE(same_bits(sums[k].first, sums[k].second))
+                << "range " << k << ", trial " << trial << ": " << sums[k].first << " against "
+                << sums[k].second;
+        }
+    }
+}
+
 } // namespace
