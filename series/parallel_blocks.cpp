@@ -111,7 +111,10 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
         return true;
     }
     const unsigned threads = threads_for(count, options);
-    const pid_t owner = getpid();
+    // Only a run that asks keep_going can be forked under (and getpid is a system call, which
+    // a call of one point would notice).
+    const pid_t owner = options.keep_going ? getpid() : 0;
+    const auto forked = [&options, owner] { return options.keep_going && getpid() != owner; };
     block_queue queue(count, std::max<std::size_t>(1, options.block), threads);
     std::vector<std::thread> others;
     running_threads running;
@@ -141,7 +144,7 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     auto next_poll = clock::now();
     const auto poll = [&] {
         if (options.keep_going && !queue.cancelled() && clock::now() >= next_poll) {
-            if (!options.keep_going() || getpid() != owner) {
+            if (!options.keep_going() || forked()) {
                 queue.cancel();
             }
             next_poll = clock::now() + interval;
@@ -165,7 +168,7 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
                                           [&running] { return running.count == 0; })) {
                 lock.unlock();
                 poll();
-                if (getpid() != owner) { // the mutex may have been held by a thread not here
+                if (forked()) { // the mutex may have been held by a thread not here
                     break;
                 }
                 lock.lock();
@@ -175,7 +178,7 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     // A process forked by keep_going (a signal handler's os.fork()) has this thread alone:
     // the others went on in the parent, and would be waited for forever. Their handles are
     // let go without a join (it has been cancelled), and the run ends stopped.
-    if (getpid() != owner) {
+    if (forked()) {
         new std::vector<std::thread>(std::move(others)); // never joined nor destroyed
         return false;
     }

@@ -13,13 +13,16 @@ def _numpy_view() -> Optional[Callable[[Column], Any]]:
         import numpy
     except ImportError:
         return None
-    ndarray = numpy.ndarray
+    ndarray, frombuffer = numpy.ndarray, numpy.frombuffer
 
     # The array's base is the Column itself, which has no release: numpy.asarray would make
     # it a memoryview, whose public release() leaves the array on memory the column cache
-    # hands to the next call.
+    # hands to the next call. (frombuffer is the quicker, for the 1-D columns.)
     def view(column: Column) -> Any:
-        return ndarray(column.shape, column.format, column)
+        shape = column.shape
+        if len(shape) == 1:
+            return frombuffer(column, column.format)
+        return ndarray(shape, column.format, column)
 
     return view
 
