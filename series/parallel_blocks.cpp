@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <unistd.h>
 
 namespace qorv::series {
 
@@ -110,6 +111,10 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
         return true;
     }
     const unsigned threads = threads_for(count, options);
+    // Only a run that asks keep_going can be forked under (and getpid is a system call, which
+    // a call of one point would notice).
+    const pid_t owner = options.keep_going ? getpid() : 0;
+    const auto forked = [&options, owner] { return options.keep_going && getpid() != owner; };
     block_queue queue(count, std::max<std::size_t>(1, options.block), threads);
     std::vector<std::thread> others;
     running_threads running;
@@ -139,7 +144,7 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
     auto next_poll = clock::now();
     const auto poll = [&] {
         if (options.keep_going && !queue.cancelled() && clock::now() >= next_poll) {
-            if (!options.keep_going()) {
+            if (!options.keep_going() || forked()) {
                 queue.cancel();
             }
             next_poll = clock::now() + interval;
@@ -163,9 +168,19 @@ bool run_blocks(std::size_t count, const run_options &options, const block_work 
                                           [&running] { return running.count == 0; })) {
                 lock.unlock();
                 poll();
+                if (forked()) { // the mutex may have been held by a thread not here
+                    break;
+                }
                 lock.lock();
             }
         }
+    }
+    // A process forked by keep_going (a signal handler's os.fork()) has this thread alone:
+    // the others went on in the parent, and would be waited for forever. Their handles are
+    // let go without a join (it has been cancelled), and the run ends stopped.
+    if (forked()) {
+        new std::vector<std::thread>(std::move(others)); // never joined nor destroyed
+        return false;
     }
     join_others();
     return !queue.cancelled();

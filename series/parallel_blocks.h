@@ -26,7 +26,8 @@ unsigned threads_for(std::size_t count, const run_options &options);
 // increasing order before it helps with the others' runs. work must not throw; it returns false to
 // stop the run: no block after the one it was given is begun then, and the blocks before it are
 // all done. Returns false when keep_going stopped the run. Every thread started has ended when it
-// returns.
+// returns, but in a process that keep_going forked (from a signal handler): there the other
+// threads do not exist, and the run ends stopped without waiting for them.
 bool run_blocks(
     std::size_t count, const run_options &options,
     const std::function<bool(std::size_t begin, std::size_t end, unsigned slot)> &work);

@@ -80,13 +80,19 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
         {site ? &*site : nullptr, false, &columns});
 }
 
-void estimate_delta_t(std::size_t count, const column &times, double *delta_t) {
-    time_inputs_memo memo;
-    for (std::size_t i = 0; i < count; ++i) {
-        const record_fields fields = record_fields_of(times[i], 0.0, 0.0, &memo.day);
-        delta_t[i] =
-            std::isfinite(times[i]) ? memo.delta_t.of(fields.year, fields.month) : std::nan("");
-    }
+series_outcome estimate_delta_t(std::size_t count, const column &times, double *delta_t,
+                                const run_options &options) {
+    const bool completed =
+        run_blocks(count, options, [&](std::size_t begin, std::size_t end, unsigned) {
+            time_inputs_memo memo;
+            for (std::size_t i = begin; i < end; ++i) {
+                const record_fields fields = record_fields_of(times[i], 0.0, 0.0, &memo.day);
+                delta_t[i] = std::isfinite(times[i]) ? memo.delta_t.of(fields.year, fields.month)
+                                                     : std::nan("");
+            }
+            return true;
+        });
+    return {completed, std::nullopt};
 }
 
 } // namespace qorv::series

@@ -40,7 +40,9 @@ struct position_outputs {
 series_outcome sun_positions(std::size_t count, const position_inputs &in,
                              const position_outputs &out, const run_options &options);
 
-// Delta T estimated for each time (seconds), as sun_positions estimates it.
-void estimate_delta_t(std::size_t count, const column &times, double *delta_t);
+// Delta T estimated for each time (seconds), as sun_positions estimates it; on the threads
+// and stopped as `options` say.
+series_outcome estimate_delta_t(std::size_t count, const column &times, double *delta_t,
+                                const run_options &options);
 
 } // namespace qorv::series

@@ -185,18 +185,23 @@ void add_position_columns(const std::array<bool, position_column_count> &wanted,
 }
 
 // The instants (seconds) or days of the call's rows as it read them, the index that
-// to_pandas() gives the columns: a single one for every row, copied here, or one per row,
-// which the threads that read them write (into per_row()).
+// to_pandas() gives the columns: copied here where a single one stands for every row or where
+// the call has no points (a grid of no sites: no thread reads its instants), or else one per
+// row, which the threads that read them write (into per_row()).
 class row_index {
   public:
-    explicit row_index(const series_column &rows)
-        : index_(rows.size()), values_(index_.add_float64()), single_(rows.is_single()) {
-        if (single_) {
-            values_[0] = rows.column()[0];
+    row_index(const series_column &rows, std::size_t points)
+        : index_(rows.size()), values_(index_.add_float64()),
+          copied_(rows.is_single() || points == 0) {
+        if (copied_) {
+            const series::column read = rows.column();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                values_[i] = read[i];
+            }
         }
     }
     // The column for the core to fill; null where it is filled here.
-    double *per_row() const { return single_ ? nullptr : values_; }
+    double *per_row() const { return copied_ ? nullptr : values_; }
 
     // The columns, this index and the columns' shape, which holds where no column is asked for.
     py::tuple with(const output_columns &columns) const {
@@ -206,7 +211,7 @@ class row_index {
   private:
     output_columns index_;
     double *values_;
-    bool single_;
+    bool copied_;
 };
 
 // Whether a surface is given for the incidence: slope and azm_rotation both, or neither.
@@ -294,7 +299,7 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
     output_columns columns = grid ? output_columns(instants, sites) : output_columns(count);
     series::position_outputs out{};
     add_position_columns(wanted, columns, out);
-    const row_index index(arguments.times);
+    const row_index index(arguments.times, count);
     out.times = index.per_row();
     run_series(
         count, threads, {"times", site.delta_t_estimated, grid ? sites : 0},
@@ -357,7 +362,7 @@ py::tuple sun_rise_transit_set(py::handle dates, py::handle latitude, py::handle
     out.sunset_utc = columns.add_float64();
     out.equation_of_time = columns.add_float64();
     out.polar = columns.add_int8();
-    const row_index index(dates_column);
+    const row_index index(dates_column, count);
     out.dates = index.per_row();
     run_series(
         count, threads, {"dates", site.delta_t_estimated},
@@ -439,7 +444,7 @@ py::tuple sun_events(py::handle dates, py::handle latitude, py::handle longitude
     const series_column horizon_column =
         series_column::numbers(given_horizon ? horizon : py::float_(0.0), "horizon");
     const std::size_t count = arguments.count({&horizon_column});
-    const row_index index(dates_column);
+    const row_index index(dates_column, count);
     const local_days days(dates_column, arguments.zone, count, index.per_row());
 
     series::sun_event_inputs in;
@@ -506,8 +511,12 @@ py::tuple sun_events_grid(py::handle dates, py::handle latitude, py::handle long
 
 py::object estimate_delta_t(py::handle times) {
     const series_column times_column = series_column::instants(times, "times");
-    output_columns columns(times_column.size());
-    series::estimate_delta_t(times_column.size(), times_column.column(), columns.add_float64());
+    const std::size_t count = times_column.size();
+    output_columns columns(count);
+    double *const delta_t = columns.add_float64();
+    run_series(count, py::none(), {"times", true}, [&](const series::run_options &options) {
+        return series::estimate_delta_t(count, times_column.column(), delta_t, options);
+    });
     return columns.tuple()[0];
 }
 

@@ -100,20 +100,25 @@ double buffer_number(const unsigned char *at, const buffer_number_format &format
     for (std::size_t k = 0; k < format.size; ++k) {
         bytes[k] = at[format.swapped ? format.size - 1 - k : k];
     }
+    // Each branch converts to double itself: `is_signed ? int32_t : uint32_t` would be a
+    // uint32_t, reading every negative value as a large positive one.
     const bool is_signed = format.type == kind::signed_integer;
     switch (format.size) {
     case 1:
-        return is_signed ? read_as<std::int8_t>(bytes) : read_as<std::uint8_t>(bytes);
+        return is_signed ? static_cast<double>(read_as<std::int8_t>(bytes))
+                         : static_cast<double>(read_as<std::uint8_t>(bytes));
     case 2:
         if (format.type == kind::floating) {
             return from_half(read_as<std::uint16_t>(bytes));
         }
-        return is_signed ? read_as<std::int16_t>(bytes) : read_as<std::uint16_t>(bytes);
+        return is_signed ? static_cast<double>(read_as<std::int16_t>(bytes))
+                         : static_cast<double>(read_as<std::uint16_t>(bytes));
     case 4:
         if (format.type == kind::floating) {
-            return read_as<float>(bytes);
+            return static_cast<double>(read_as<float>(bytes));
         }
-        return is_signed ? read_as<std::int32_t>(bytes) : read_as<std::uint32_t>(bytes);
+        return is_signed ? static_cast<double>(read_as<std::int32_t>(bytes))
+                         : static_cast<double>(read_as<std::uint32_t>(bytes));
     default:
         if (format.type == kind::floating) {
             return read_as<double>(bytes);

@@ -46,6 +46,18 @@ py::object items_of(py::handle sequence) {
     return items;
 }
 
+bool type_name_ends_with(py::handle item, const std::string &end) {
+    const std::string type = type_name(item);
+    return type.size() >= end.size() &&
+           type.compare(type.size() - end.size(), end.size(), end) == 0;
+}
+
+// pandas' NaT, a datetime of no instant (and no tzinfo).
+bool is_not_a_time(py::handle item) { return type_name_ends_with(item, "NaTType"); }
+
+// pandas' NA, the missing value of its nullable numbers.
+bool is_not_available(py::handle item) { return type_name_ends_with(item, "NAType"); }
+
 // An element of a sequence as a number, or a TypeError that names it (also where the
 // conversion itself refuses, as numpy's datetime64 refuses float()); any other error of the
 // conversion, such as the OverflowError of a huge int, passes on.
@@ -60,6 +72,9 @@ double element_number(py::handle item, const std::string &element, bool instants
         }
         PyErr_Clear();
     }
+    if (is_not_available(item)) {
+        raise(PyExc_ValueError, element + " is <NA>");
+    }
     raise(PyExc_TypeError, element + " must be a number" + (instants ? " of seconds" : "") +
                                ", not " + type_name(item));
 }
@@ -67,12 +82,6 @@ double element_number(py::handle item, const std::string &element, bool instants
 // "<dtype> (<type>)" of an array-like, for a message.
 std::string dtype_text(py::handle object) {
     return py::str(object.attr("dtype")).cast<std::string>() + " (" + type_name(object) + ")";
-}
-
-// pandas' NaT, a datetime of no instant (and no tzinfo).
-bool is_not_a_time(py::handle item) {
-    const std::string type = type_name(item);
-    return type.size() >= 7 && type.compare(type.size() - 7, 7, "NaTType") == 0;
 }
 
 // A pandas Timestamp: pandas is imported already wherever one exists.
@@ -107,7 +116,12 @@ double seconds_of_datetime(py::handle item, const char *name, std::size_t index)
                   "reads a naive datetime as the machine's local time and other libraries read "
                   "it as UTC, so qorv takes neither guess");
     }
-    return number_of(py::reinterpret_borrow<py::object>(item).attr("timestamp")());
+    const py::object seconds = py::reinterpret_borrow<py::object>(item).attr("timestamp")();
+    const double value = PyFloat_AsDouble(seconds.ptr());
+    if (value == -1.0 && PyErr_Occurred()) { // a subclass's timestamp() of no float
+        raise_named(element_name(name, index) + ".timestamp() gave " + type_name(seconds));
+    }
+    return value;
 }
 
 // Days since 1970-01-01 of a "YYYY-MM-DD" text (a year of four or more digits, with an
@@ -321,6 +335,13 @@ bool series_column_argument::view_buffer(py::handle object) {
         raise(PyExc_TypeError, std::string(name_) + " must be one-dimensional, not a buffer of " +
                                    std::to_string(view.ndim) + " dimensions");
     }
+    if (view.format != nullptr && std::strcmp(view.format, "O") == 0) {
+        // Python objects (numpy's object arrays, pandas' nullable numbers and aware
+        // Timestamps): read one by one, as a sequence's elements.
+        PyBuffer_Release(view_.get());
+        view_.reset();
+        return false;
+    }
     const buffer_number_format format = buffer_number_format_of(view);
     if (!format.is_number()) {
         raise(PyExc_TypeError,
@@ -332,9 +353,11 @@ bool series_column_argument::view_buffer(py::handle object) {
     const bool scalar = view.ndim == 0;
     const std::size_t count = buffer_length(view);
     const std::ptrdiff_t stride = buffer_stride(view);
-    if (format.is_native(buffer_number_format::kind::floating) ||
-        format.is_native(buffer_number_format::kind::signed_integer)) {
-        // Read in place.
+    // Read in place, but for a single element, which stands for every point: copied, so
+    // that the Python code run after it was read (another argument's conversion, a signal
+    // handler) cannot change it between the rows' index and the points.
+    if (count != 1 && (format.is_native(buffer_number_format::kind::floating) ||
+                       format.is_native(buffer_number_format::kind::signed_integer))) {
         element_ = format.type == buffer_number_format::kind::floating
                        ? series::column::element::float64
                        : series::column::element::int64;
@@ -342,10 +365,14 @@ bool series_column_argument::view_buffer(py::handle object) {
         size_ = count;
         stride_ = stride;
     } else {
-        std::vector<double> values(count);
+        // Reserved, not zeroed: the pages are first touched in the loop, which looks at
+        // signals as it goes (zeroing 10^8 elements takes seconds here).
+        std::vector<double> values;
+        values.reserve(count);
         const auto *at = static_cast<const unsigned char *>(view.buf);
         for (std::size_t i = 0; i < count; ++i) {
-            values[i] = buffer_number(at + static_cast<std::ptrdiff_t>(i) * stride, format);
+            check_signals_at(i);
+            values.push_back(buffer_number(at + static_cast<std::ptrdiff_t>(i) * stride, format));
         }
         PyBuffer_Release(view_.get());
         view_.reset();

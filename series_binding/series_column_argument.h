@@ -1,7 +1,8 @@
 // The arguments of the series functions as columns for the core: a number for every point,
-// or one element per point from a buffer (float64 and int64 read in place, other numbers
-// converted), a sequence, a sequence of datetimes or dates, or numpy's and pandas' datetimes
-// (series_time_argument.h), converted into a column of our own.
+// or one element per point from a buffer (float64 and int64 read in place, other numbers and
+// a single element converted), a sequence (a buffer of Python objects too), a sequence of
+// datetimes or dates, or numpy's and pandas' datetimes (series_time_argument.h), converted
+// into a column of our own.
 #pragma once
 
 #include "column.h"

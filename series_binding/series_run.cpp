@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace py = pybind11;
 
 namespace qorv {
@@ -46,9 +48,17 @@ void run_series(std::size_t count, py::handle threads, const series::argument_na
         outcome = job(options);
     } else {
         PyThreadState *state = PyEval_SaveThread();
-        options.keep_going = [&state] {
+        const pid_t caller = getpid();
+        options.keep_going = [&state, caller] {
             PyEval_RestoreThread(state);
-            const bool go_on = PyErr_CheckSignals() == 0;
+            bool go_on = PyErr_CheckSignals() == 0;
+            // A signal handler that forked: the child has none of the run's other threads.
+            if (go_on && getpid() != caller) {
+                PyErr_SetString(PyExc_RuntimeError,
+                                "the process forked during a qorv call on several threads (in "
+                                "a signal handler); the call cannot go on in the child");
+                go_on = false;
+            }
             state = PyEval_SaveThread();
             return go_on;
         };

@@ -1,6 +1,7 @@
 #include "series_time_argument.h"
 
 #include "buffer_numbers.h"
+#include "python_api.h"
 #include "record_calendar.h"
 
 #include <cctype>
@@ -22,6 +23,7 @@ constexpr std::int64_t seconds_per_day = 86400;
 // Beyond this many years or months from 1970, a count is approximated in days: such a date is
 // far outside every range the series accept, and its exact day would overflow.
 constexpr std::int64_t calendar_limit = 1000000000;
+constexpr std::int64_t max_multiplier = 2147483647; // numpy's largest
 
 const char *type_name(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
 
@@ -83,8 +85,9 @@ datetime_unit unit_of(const std::string &typestr, const char *name) {
     const bool bracketed = open != std::string::npos && typestr.back() == ']'; // holds M8[
     const std::string inside =
         bracketed ? typestr.substr(open + 3, typestr.size() - open - 4) : std::string();
+    // numpy's multipliers go up to 2^31 - 1 (10 digits); a longer one reads as no unit.
     std::size_t digits = 0;
-    while (digits < inside.size() && digits < 9 &&
+    while (digits < inside.size() && digits < 11 &&
            std::isdigit(static_cast<unsigned char>(inside[digits]))) {
         ++digits;
     }
@@ -107,22 +110,21 @@ datetime_unit unit_of(const std::string &typestr, const char *name) {
                                       {"ps", 1, 1000000000000},
                                       {"fs", 1, 1000000000000000},
                                       {"as", 1, 1000000000000000000}};
-    if (code == "Y" || code == "M") {
+    bool known = code == "Y" || code == "M";
+    if (known) {
         unit.counts =
             code == "Y" ? datetime_unit::calendar::years : datetime_unit::calendar::months;
-    } else {
-        bool known = false;
-        for (const named &each : fixed) {
-            if (code == each.code) {
-                unit.seconds = each.seconds;
-                unit.per_second = each.per_second;
-                known = true;
-            }
+    }
+    for (const named &each : fixed) {
+        if (code == each.code) {
+            unit.seconds = each.seconds;
+            unit.per_second = each.per_second;
+            known = true;
         }
-        if (!known || unit.multiplier < 1) {
-            throw py::type_error(std::string(name) + ": datetimes of dtype '" + typestr +
-                                 "', which has no unit qorv knows; give datetime64[ns]");
-        }
+    }
+    if (!known || unit.multiplier < 1 || unit.multiplier > max_multiplier) {
+        throw py::type_error(std::string(name) + ": datetimes of dtype '" + typestr +
+                             "', which has no unit qorv knows; give datetime64[ns]");
     }
     return unit;
 }
@@ -190,6 +192,10 @@ double days_of_ticks(std::int64_t ticks, const datetime_unit &unit) {
 // converted; a NaT is a ValueError that names it.
 template <class Convert>
 std::vector<double> converted_ticks(py::handle holder, const char *name, const Convert &convert) {
+    if (!PyObject_CheckBuffer(holder.ptr())) {
+        throw py::type_error(std::string(name) + ": the int64 view of its datetimes is a " +
+                             type_name(holder) + ", not a buffer");
+    }
     Py_buffer view;
     if (PyObject_GetBuffer(holder.ptr(), &view, PyBUF_STRIDES | PyBUF_FORMAT) != 0) {
         throw py::error_already_set();
@@ -207,15 +213,18 @@ std::vector<double> converted_ticks(py::handle holder, const char *name, const C
     }
     const std::size_t count = buffer_length(view);
     const std::ptrdiff_t stride = buffer_stride(view);
-    std::vector<double> values(count);
+    // Reserved, not zeroed: the pages are first touched in the loop, which looks at signals.
+    std::vector<double> values;
+    values.reserve(count);
     const auto *at = static_cast<const unsigned char *>(view.buf);
     for (std::size_t i = 0; i < count; ++i) {
+        check_signals_at(i);
         std::int64_t ticks;
         std::memcpy(&ticks, at + static_cast<std::ptrdiff_t>(i) * stride, sizeof ticks);
         if (ticks == not_a_time) {
             throw py::value_error(std::string(name) + "[" + std::to_string(i) + "] is NaT");
         }
-        values[i] = convert(ticks);
+        values.push_back(convert(ticks));
     }
     return values;
 }

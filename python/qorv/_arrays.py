@@ -8,23 +8,34 @@ from typing import Any, Callable, Optional, Tuple, cast
 from qorv._series import Column
 
 
-def _numpy_asarray() -> Optional[Callable[[Column], Any]]:
+def _numpy_view() -> Optional[Callable[[Column], Any]]:
     try:
         import numpy
     except ImportError:
         return None
-    return numpy.asarray
+    ndarray, frombuffer = numpy.ndarray, numpy.frombuffer
+
+    # The array's base is the Column itself, which has no release: numpy.asarray would make
+    # it a memoryview, whose public release() leaves the array on memory the column cache
+    # hands to the next call. (frombuffer is the quicker, for the 1-D columns.)
+    def view(column: Column) -> Any:
+        shape = column.shape
+        if len(shape) == 1:
+            return frombuffer(column, column.format)
+        return ndarray(shape, column.format, column)
+
+    return view
 
 
 _unknown = object()
-# numpy.asarray, None without numpy, _unknown before the first result.
+# _numpy_view's view, None without numpy, _unknown before the first result.
 _as_array: Any = _unknown
 
 
 def _converter() -> Optional[Callable[[Column], Any]]:
     global _as_array
     if _as_array is _unknown:
-        _as_array = _numpy_asarray()
+        _as_array = _numpy_view()
     # (A type in quotes: subscripting typing's generics at every call cost more than the call.)
     return cast("Optional[Callable[[Column], Any]]", _as_array)
 

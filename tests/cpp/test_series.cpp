@@ -181,7 +181,7 @@ TEST_P(SeriesThreads, EstimatedDeltaTAndDateOfEachPointsOwnMonth) {
     options.block = 97;
     ASSERT_TRUE(series::sun_positions(n, in, out.outputs(), options).completed);
     std::vector<double> delta_t(n);
-    series::estimate_delta_t(n, in.times, delta_t.data());
+    ASSERT_TRUE(series::estimate_delta_t(n, in.times, delta_t.data(), options).completed);
     for (std::size_t i = 0; i < n; ++i) {
         table.times = {times[i]};
         spa_data spa = table.record(0, SPA_ZA);

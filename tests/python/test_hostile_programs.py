@@ -204,7 +204,8 @@ class SeriesArguments(HostileCase):
                   "'d' (array.array)",
                   "TypeError: times: the int64 view of its datetimes is a 2-D buffer of format "
                   "'q' (memoryview)",
-                  "TypeError: a bytes-like object is required, not 'NoneType'",
+                  "TypeError: times: the int64 view of its datetimes is a NoneType, not a "
+                  "buffer",
                   "TypeError: times: its str is not a str but int",
                   "TypeError: times: datetimes of dtype '', which has no unit qorv knows; give "
                   "datetime64[ns]",
@@ -246,7 +247,7 @@ class SeriesArguments(HostileCase):
                   "_qorv reads a naive datetime as the machine's local time and other "
                   "libraries read it as UTC, so qorv takes neither guess",
                   "RuntimeError: no asi8 today",
-                  "TypeError: a bytes-like object is required, not 'list'",
+                  "TypeError: times: the int64 view of its datetimes is a list, not a buffer",
                   "ok 1002",
                   "ok 0"]),
             ("numbers whose __array__ gives no buffer, or a dtype that raises", """
@@ -278,6 +279,40 @@ class SeriesArguments(HostileCase):
                   "RuntimeError: dtype",
                   "KeyError: 'kind'",
                   "ok True"]),
+        ])
+
+    def test_hostile_datetimes_and_threads(self):
+        self.check_cases([
+            ("timestamp() of a datetime subclass gives no float", """
+                import qorv
+                utc = datetime.timezone.utc
+                class Text(datetime.datetime):
+                    def timestamp(self): return "1e9"
+                class Huge(datetime.datetime):
+                    def timestamp(self): return 10**400
+                for kind in (Text, Huge):
+                    when = [datetime.datetime(2020, 1, 1, tzinfo=utc), kind(2020, 1, 1, tzinfo=utc)]
+                    print(attempt(lambda: qorv.sun_position(when, 0.0, 0.0)))
+            """, ["TypeError: times[1].timestamp() gave str: must be real number, not str",
+                  "OverflowError: times[1].timestamp() gave int: int too large to convert to "
+                  "float"]),
+            ("threads' __index__ changes the single instant after it was read", """
+                import array
+                from qorv import _series
+                times = array.array("d", [1.7e9])
+                class Threads:
+                    def __index__(self):
+                        times[0] = 1.0e9; return 1
+                def call(times, threads):
+                    return _series.sun_position(
+                        times=times, latitude=[40.0, 50.0], longitude=0.0, elevation=0.0,
+                        pressure=1013.25, temperature=12.0, delta_ut1=0.0, delta_t=None,
+                        atmos_refract=0.5667, slope=None, azm_rotation=None,
+                        columns=("zenith",), threads=threads, grid=False)
+                columns, rows, shape = call(times, Threads())
+                want, _, _ = call([1.7e9], 1)
+                print(rows.tolist(), columns[0] == want[0])
+            """, ["[1700000000.0] True"]),
         ])
 
     def test_a_hostile_tzinfo_for_local_days(self):
@@ -471,6 +506,35 @@ class SeriesUnderConcurrency(HostileCase):
             print(os.waitstatus_to_exitcode(status), whole.zenith[:50000].tobytes() == want)
         """, ["0 True"])])
 
+    def test_fork_in_a_signal_handler_during_a_threaded_call(self):
+        """The child has the calling thread alone: its call ends with an error, not waiting for
+        the others; the parent's goes on."""
+        self.check_cases([("the child's call ends, the parent's completes", """
+            import array, os, signal, time, qorv
+            times = array.array("d", range(0, 60 * 3_000_000, 60))
+            forked = []
+            def fork(signum, frame):
+                pid = os.fork()
+                if pid == 0:
+                    return  # the child goes on with the call
+                forked.append(pid)
+            signal.signal(signal.SIGALRM, fork)
+            signal.setitimer(signal.ITIMER_REAL, 0.05)
+            outcome = attempt(lambda: len(qorv.sun_position(times, 40.0, -105.0, threads=2).zenith))
+            if not forked:  # the child
+                print(outcome, flush=True)
+                os._exit(0)
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and os.waitpid(forked[0], os.WNOHANG) == (0, 0):
+                time.sleep(0.01)
+            else:
+                if time.monotonic() >= deadline:
+                    os.kill(forked[0], signal.SIGKILL)
+                    print("the child hung")
+            print(outcome)
+        """, ["RuntimeError: the process forked during a qorv call on several threads (in a "
+              "signal handler); the call cannot go on in the child", "ok 3000000"])])
+
     def test_several_python_threads_at_once(self):
         self.check_cases([("four callers, two threads each", """
             import array, threading, qorv
@@ -488,6 +552,48 @@ class SeriesUnderConcurrency(HostileCase):
                 caller.join()
             print(len(same), all(same))
         """, ["12 True"])])
+
+
+class ColumnMemory(HostileCase):
+    """The result columns' memory, kept between calls, is never smaller than a column asks and
+    is reused by the next call of the same size."""
+
+    def test_the_last_byte_of_every_column_after_calls_of_other_sizes(self):
+        # 16 pages of float64, then 16 pages and one element: a block kept at the size asked
+        # rather than the size mapped, or one too small, is written past its end.
+        self.check_cases([("page plus one element", """
+            import array, qorv
+            every = qorv.SunPosition._fields[:5] + qorv.SunPosition._fields[6:]
+            for points in (8192, 8192 * 3 + 5, 8192 + 1, 8192 - 1, 8192 + 512 + 1, 8192 + 1):
+                times = array.array("d", [1e9]) * points
+                got = qorv.sun_position(times, 40.0, -105.0, columns=every)
+                written = 0
+                for column in got:
+                    if column is not None:
+                        memoryview(column).cast("B")[-1] = 0x7f
+                        written += len(column) == points
+                print(points, written)
+        """, [f"{points} 9" for points in (8192, 24581, 8193, 8191, 8705, 8193)])])
+
+    def test_a_column_given_back_is_the_next_calls(self):
+        self.check_cases([("the same blocks", """
+            import array, ctypes
+            from qorv import _series
+            def call(latitude):
+                return _series.sun_position(
+                    times=array.array("d", range(20000)), latitude=latitude, longitude=0.0,
+                    elevation=0.0, pressure=1013.25, temperature=12.0, delta_ut1=0.0,
+                    delta_t=None, atmos_refract=0.5667, slope=None, azm_rotation=None,
+                    columns=("zenith",), threads=1, grid=False)
+            def addresses(columns, rows):
+                return {ctypes.addressof(ctypes.c_char.from_buffer(column))
+                        for column in (columns[0], rows)}
+            columns, rows, _ = call(10.0)
+            first = addresses(columns, rows)
+            del columns, rows
+            columns, rows, _ = call(20.0)
+            print(addresses(columns, rows) == first)
+        """, ["True"])])
 
 
 # Every binding that takes `self`, as a call on `obj`.

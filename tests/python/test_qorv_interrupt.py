@@ -1,9 +1,10 @@
-"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events and its grid, a
-result's to_pandas() and to_xarray()): KeyboardInterrupt soon after, and no thread left behind.
-Each case is a child interpreter that makes the call once to completion, then again with a timer
-whose signal raises KeyboardInterrupt, as Ctrl-C does. How late the interrupt may come is a
-share of the whole call's time in that same child, so that the bound is about qorv, not about
-how busy the host is."""
+"""Ctrl-C during a long qorv call (sun_position, sun_position_grid, sun_events and its grid,
+while numpy's and pandas' columns are read, a result's to_pandas() and to_xarray()):
+KeyboardInterrupt soon after, and no thread left behind. Each case is a child interpreter that
+makes the call once to completion, then again with a timer whose signal raises
+KeyboardInterrupt, as Ctrl-C does. How late the interrupt may come is a share of the whole
+call's time in that same child, so that the bound is about qorv, not about how busy the host
+is."""
 import importlib.util
 import os
 import subprocess
@@ -51,14 +52,46 @@ if function.startswith("to_"):
             qorv.sun_events(["2024-06-21"], numpy.linspace(-60.0, 60.0, points), -105.0,
                             timezone="America/Denver", threads=threads)
             if function.endswith("events") else qorv.sun_position(instants, 40.0, -105.0))
+if function.startswith("reading "):  # numpy's and pandas' columns, converted as they are read
+    import numpy, pandas
+    # Every point is refused at once (latitude 95), so that the call is its reading alone.
+    seconds = numpy.arange(points, dtype=numpy.int64)
+    calls.update({
+        "reading datetime64[ns]": lambda: qorv.sun_position(
+            nanoseconds, 95.0, 0.0, threads=threads, columns=("zenith",)),
+        "reading datetime64[M]": lambda: qorv.sun_position(
+            months, 95.0, 0.0, threads=threads, columns=("zenith",)),
+        "reading a tz-aware DatetimeIndex": lambda: qorv.sun_position(
+            index, 95.0, 0.0, threads=threads, columns=("zenith",)),
+        "reading a tz-aware Series": lambda: qorv.sun_position(
+            series, 95.0, 0.0, threads=threads, columns=("zenith",)),
+        "reading a float32 latitude": lambda: qorv.sun_position(
+            [0.0], latitudes, 0.0, threads=threads, columns=("zenith",)),
+        "reading datetime64[D] dates": lambda: qorv.sun_rise_transit_set(
+            days, 95.0, 0.0, threads=threads),
+        # the estimate is no search: reading and computing alike
+        "reading times for estimate_delta_t": lambda: qorv.estimate_delta_t(nanoseconds),
+    })
+    nanoseconds = (seconds * 10**9).view("M8[ns]")
+    months = (seconds % 10000).view("M8[M]")
+    index = pandas.DatetimeIndex(nanoseconds, tz="UTC").tz_convert("America/Denver")
+    series = pandas.Series(index)
+    latitudes = numpy.full(points, 95.0, numpy.float32)
+    days = (seconds % 100000).view("M8[D]")
 epoch = datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc)
 aware = ([epoch + datetime.timedelta(seconds=s) for s in range(points)]
          if function == "sun_position of datetimes" else [])
 zone_days = ([datetime.date(1900, 1, 1) + datetime.timedelta(days=(d * 7919) % 70000)
               for d in range(points)] if function == "sun_events in a zone" else [])
 
+def call():
+    try:
+        calls[function]()
+    except ValueError:  # the points refused once read
+        pass
+
 started = time.monotonic()
-calls[function]()
+call()
 whole = time.monotonic() - started
 
 def interrupt(signum, frame):
@@ -68,12 +101,13 @@ signal.signal(signal.SIGALRM, interrupt)
 try:
     fired = time.monotonic() + delay
     signal.setitimer(signal.ITIMER_REAL, delay)
-    calls[function]()
+    call()
     print("finished", whole)
 except KeyboardInterrupt:
     print("interrupted", whole, time.monotonic() - fired, len(os.listdir("/proc/self/task")))
 """
 
+HAVE_PANDAS = importlib.util.find_spec("pandas") is not None
 # Under the sanitizers every point costs several times more: the sizes are a quarter.
 SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
 SCALE = 4 if SANITIZED else 1
@@ -82,9 +116,10 @@ SCALE = 4 if SANITIZED else 1
 class CtrlC(unittest.TestCase):
     def test_interrupts_and_joins_its_threads(self):
         # While computing, while a list of datetimes is read, and while the nine output
-        # columns of 6e7 points (4 GB) are being allocated and first written; a grid of instants x sites too, and many sites at one
-        # instant; in a zone, while each date's midnight is asked of it (about a second for a
-        # million dates, before a search that is shortest at the pole).
+        # columns of 6e7 points (4 GB) are being allocated and first written; a grid of
+        # instants x sites too, and many sites at one instant; in a zone, while each date's
+        # midnight is asked of it (about a second for a million dates, before a search that is
+        # shortest at the pole).
         for function, threads, delay, points, sites in [
                 ("sun_position", 1, 0.3, 5_000_000, 1), ("sun_position", 2, 0.3, 5_000_000, 1),
                 ("sun_position", 2, 0.0, 8_000_000, 1), ("sun_position", 1, 0.001, 8_000_000, 1),
@@ -99,6 +134,15 @@ class CtrlC(unittest.TestCase):
                 ("sun_events in a zone", 1, 0.1, 1_000_000, 1),
                 ("sun_events in a zone", 2, 0.1, 1_000_000, 1)]:
             self.check(function, threads, delay, points, sites)
+
+    @unittest.skipUnless(HAVE_PANDAS, "needs numpy and pandas")
+    def test_readers_of_numpy_and_pandas(self):
+        # Every point refused at once, so that each call is its reading alone.
+        for function in ["reading datetime64[ns]", "reading datetime64[M]",
+                         "reading a tz-aware DatetimeIndex", "reading a tz-aware Series",
+                         "reading a float32 latitude", "reading datetime64[D] dates",
+                         "reading times for estimate_delta_t"]:
+            self.check(function, 2, 0.05, 20_000_000, 1)
 
     @unittest.skipUnless(importlib.util.find_spec("pandas") and importlib.util.find_spec("xarray"),
                          "needs pandas and xarray")

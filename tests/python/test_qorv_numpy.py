@@ -2,13 +2,16 @@
 frames and datasets, and the documentation's numpy and pandas examples as written."""
 import array
 import datetime
+import decimal
 import fractions
 import gc
 import glob
 import os
 import pickle
 import re
+import subprocess
 import sys
+import textwrap
 import unittest
 import unittest.mock
 import zoneinfo
@@ -86,6 +89,65 @@ class Inputs(unittest.TestCase):
         self.assertEqual(bits(got.zenith), bits(qorv.sun_position(
             times.astype("f4").astype("f8"), 10.0, 10.0, delta_t=69.0).zenith))
 
+    def test_integers_of_every_width_keep_their_sign(self):
+        """At the extremes of each integer type, in either byte order, as an array, a Series
+        and array.array: the values float64 gives (a negative int32 was read as unsigned)."""
+        codes = {"i1": "b", "i2": "h", "i4": "i", "i8": "q", "u1": "B", "u2": "H", "u4": "I",
+                 "u8": "Q"}
+        for code, array_code in codes.items():
+            info = numpy.iinfo(code)
+            values = sorted({int(info.min), int(info.min) + 1, min(0, -1 * int(info.min)), 0,
+                             1, int(info.max) - 1, int(info.max)})
+            want = bits(qorv.estimate_delta_t(numpy.array(values, numpy.float64)))
+            cases = [(order + code, numpy.array(values, order + code)) for order in "<>"]
+            cases += [("Series", pandas.Series(values, dtype=code)),
+                      ("array.array", array.array(array_code, values))]
+            for label, given in cases:
+                with self.subTest(code, given=label):
+                    self.assertEqual(bits(qorv.estimate_delta_t(given)), want)
+        for name in ("elevation", "longitude"):
+            with self.subTest(f"a negative int32 {name}"):
+                site = {"latitude": 31.5, "longitude": 35.5}
+                given = qorv.sun_position([1.7e9], **{**site, name: numpy.array([-105], "i4")})
+                want = qorv.sun_position([1.7e9], **{**site, name: numpy.array([-105.0])})
+                self.assertEqual(bits(given.zenith), bits(want.zenith))
+
+    def test_float16_subnormals_are_their_values(self):
+        """Times of float16, the row index to_pandas() gives in nanoseconds: the smallest and
+        largest subnormals, the smallest normal and the largest number, in either order."""
+        values = numpy.array([2.0**-24, -(2.0**-24), 1023 * 2.0**-24, 2.0**-14, 65504.0])
+        want = qorv.sun_position(values, 10.0, 0.0).to_pandas().index
+        for order in "<>":
+            with self.subTest(order):
+                got = qorv.sun_position(values.astype(order + "f2"), 10.0, 0.0)
+                self.assertEqual(got.to_pandas().index.asi8.tolist(), want.asi8.tolist())
+
+    def test_objects_are_read_one_by_one(self):
+        """Object arrays and pandas' nullable numbers are their elements; a missing one is an
+        error that names its index."""
+        latitudes = [10.0, 20.0, 30.0]
+        want = bits(qorv.sun_position([1.7e9], latitudes, 0.0, delta_t=69.0).zenith)
+        cases = [
+            ("object array of floats", numpy.array(latitudes, dtype=object)),
+            ("object array of Decimals", numpy.array(
+                [decimal.Decimal(x) for x in latitudes], dtype=object)),
+        ] + [(dtype, pandas.Series([10, 20, 30], dtype=dtype))
+             for dtype in ("Int64", "Float64", "UInt16", "Int32")]
+        for label, given in cases:
+            with self.subTest(label):
+                got = qorv.sun_position([1.7e9], given, 0.0, delta_t=69.0)
+                self.assertEqual(bits(got.zenith), want)
+        for dtype in ("Int64", "Float64", "UInt16", "Int32"):
+            with self.subTest(f"{dtype} with <NA>"):
+                with self.assertRaises(ValueError) as raised:
+                    qorv.sun_position([1.7e9], pandas.Series([10, None, None], dtype=dtype), 0.0)
+                self.assertEqual(str(raised.exception), "latitude[1] is <NA>")
+        with self.subTest("aware Timestamps from Series.to_numpy()"):
+            index = pandas.DatetimeIndex(NANOSECONDS, tz="UTC").tz_convert("Europe/Berlin")
+            got = qorv.sun_position(pandas.Series(index).to_numpy(), 52.5, 13.4, delta_t=69.0)
+            want = qorv.sun_position(NANOSECONDS / 1e9, 52.5, 13.4, delta_t=69.0)
+            self.assertEqual(bits(got.julian_day), bits(want.julian_day))
+
     def test_booleans_and_other_kinds_are_refused(self):
         cases = [
             ("bool array", numpy.array([True, False]), "latitude must be a number or a 1-D "
@@ -129,6 +191,11 @@ NANOSECONDS = (1711845000 + 1200 * numpy.arange(8)) * 10**9 + numpy.array(
     [0, 500000000, 250000000, 0, 0, 0, 0, 125000000])
 
 
+class ListView(numpy.ndarray):
+    def view(self, *args, **kwargs):
+        return [1, 2]
+
+
 class Times(unittest.TestCase):
     """numpy's datetime64 (read as UTC) and pandas' aware datetimes are the instants they hold,
     to the bit of the same instants given as float seconds."""
@@ -150,6 +217,8 @@ class Times(unittest.TestCase):
             "ms": (NANOSECONDS // 10**6).astype("i8").view("M8[ms]"),
             "s": whole.view("M8[s]"),
             "10s": (whole // 10).view("M8[10s]"),
+            "1000000000ns": whole.view("M8[1000000000ns]"),
+            "2147483647s": numpy.array([-1, 0, 1], "M8[2147483647s]"),
             "m": (whole // 60).view("M8[m]"),
             "h": (whole // 3600).view("M8[h]"),
             "D": (whole // 86400).view("M8[D]"),
@@ -160,6 +229,8 @@ class Times(unittest.TestCase):
         for unit, times in cases.items():
             with self.subTest(unit):
                 seconds = (times - numpy.datetime64(0, "s")) / numpy.timedelta64(1, "s")
+                if unit == "2147483647s":  # 68 years a tick: 1902, 1970 and 2038
+                    seconds = numpy.array([-2147483647.0, 0.0, 2147483647.0])
                 want = self.want if unit in ("ns", "us") else qorv.sun_position(
                     seconds, 52.5, 13.4, delta_t=69.0)
                 if unit == "ms":
@@ -218,6 +289,8 @@ class Times(unittest.TestCase):
             ("big-endian datetime64", NANOSECONDS.astype(">i8").view(">M8[ns]"), None,
              TypeError, "times: datetime64 in the other byte order ('>M8[ns]')"),
             ("booleans", numpy.array([True]), None, TypeError, "times must be"),
+            ("an ndarray whose view() is a list", NANOSECONDS.view("M8[ns]").view(ListView),
+             None, TypeError, "times: the int64 view of its datetimes is a list, not a buffer"),
         ]
         for label, times, nat_at, error, message in cases:
             with self.subTest(label):
@@ -263,6 +336,31 @@ class Dates(unittest.TestCase):
                 self.assertEqual(bits(got.sunrise), bits(want.sunrise))
                 self.assertEqual(list(got.to_pandas().index), [pandas.Timestamp("2024-06-21")])
 
+    def test_dates_of_their_own_clock_and_before_1970(self):
+        """An aware datetime's date is its zone's (not UTC's, a day apart here), and a count
+        of days before 1970 is floored: 23:00 on 1969-12-31 is that date, not 1970-01-01."""
+        early = pandas.DatetimeIndex(["2024-03-31 00:30", "2024-06-21 00:10"],
+                                     tz="Europe/Berlin")
+        late = pandas.DatetimeIndex(["2024-03-30 20:00", "2024-06-20 23:50"],
+                                    tz="America/Denver")
+        before = pandas.DatetimeIndex(["1969-12-31 23:00", "1969-12-31 00:00",
+                                       "1900-03-01 12:00"])
+        cases = [
+            ("Berlin, just after midnight", early, ["2024-03-31", "2024-06-21"]),
+            ("a Series of them", pandas.Series(early), ["2024-03-31", "2024-06-21"]),
+            ("Denver, late in the evening", late, ["2024-03-30", "2024-06-20"]),
+            ("naive, before 1970", before, ["1969-12-31", "1969-12-31", "1900-03-01"]),
+            ("aware, before 1970", before.tz_localize("Asia/Tokyo"),
+             ["1969-12-31", "1969-12-31", "1900-03-01"]),
+            ("weeks before 1970", numpy.array(["1969-12-25", "1901-01-03"], "M8[W]"),
+             ["1969-12-25", "1901-01-03"]),
+        ]
+        for label, dates, texts in cases:
+            with self.subTest(label):
+                got = qorv.sun_rise_transit_set(dates, 52.5, 13.4, delta_t=69.0)
+                want = qorv.sun_rise_transit_set(texts, 52.5, 13.4, delta_t=69.0)
+                self.assertEqual(bits(got.transit_utc), bits(want.transit_utc))
+
     def test_units_of_weeks_months_and_years_are_their_first_days(self):
         for unit in ("W", "M", "Y"):
             with self.subTest(unit):
@@ -305,8 +403,9 @@ class Outputs(unittest.TestCase):
                 self.assertIsInstance(column, numpy.ndarray)
                 self.assertEqual((column.dtype, column.shape), (dtype, shape))
                 self.assertTrue(column.flags.writeable and column.flags.c_contiguous)
-                # No copy: the array is a view of the qorv.Column that holds the memory.
-                owner = column.base.obj
+                # No copy: the array is a view of the qorv.Column that holds the memory, its
+                # base itself (no memoryview between, whose release() would free it).
+                owner = column.base
                 self.assertIsInstance(owner, qorv.Column)
                 column[(0,) * len(shape)] = -1
                 self.assertEqual(owner.tolist()[0] if len(shape) == 1 else owner[0, 0], -1)
@@ -318,6 +417,31 @@ class Outputs(unittest.TestCase):
         gc.collect()
         qorv.sun_position(numpy.arange(1.6e9, 1.6e9 + 1e5, 10.0), -40.0, 10.0)  # reuses memory
         self.assertEqual(zenith.tobytes(), expected.tobytes())
+
+    def test_no_release_of_an_intermediate_object_frees_an_array(self):
+        """The array's base is the Column, which has no release(); a memoryview of it taken
+        and released by the program leaves the array as it was, though the column memory is
+        reused. Over 128 MiB the memory would go back to the system: a child interpreter."""
+        program = textwrap.dedent("""
+            import gc, numpy, qorv
+            for points in (20_000, 17_000_000):  # one instant at many sites: quick
+                latitudes = numpy.linspace(-80.0, 80.0, points)
+                z = qorv.sun_position([1.7e9], latitudes, -105.2, columns=("zenith",)).zenith
+                want = z.copy()
+                try:
+                    z.base.release()
+                except AttributeError:
+                    pass
+                memoryview(z.base).release()
+                gc.collect()
+                qorv.sun_position([1.6e9], latitudes, 100.0, columns=("zenith",))
+                print(points, type(z.base).__name__, bool((z == want).all()))
+        """)
+        done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
+                              env=os.environ, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.split("\n"),
+                         ["20000 Column True", "17000000 Column True", ""])
 
     def test_numpy_and_pandas_work_with_the_columns(self):
         times = pandas.date_range("2024-06-21", periods=24, freq="1h", tz="UTC")
@@ -399,6 +523,24 @@ class ToPandas(unittest.TestCase):
         sites = qorv.sun_position([t0], [1.0, 2.0], 2.0, columns=()).to_pandas()
         self.assertEqual(sites.shape, (2, 0))
         self.assertTrue((sites.index == pandas.Timestamp(t0, unit="s", tz="UTC")).all())
+
+    def test_empty_shapes_after_other_values(self):
+        """Every element of every result is written: the row times of a grid of no sites are
+        the instants given, not what the column memory held from the call before."""
+        times = numpy.arange(1e9, 1e9 + 60.0 * 20_000, 60.0)
+        index = pandas.DatetimeIndex((times * 1e9).astype("i8"), name="time")  # xarray's: UTC
+        for label, call, rows in [
+                ("instants x no sites", lambda: qorv.sun_position_grid(times, [], []), 20_000),
+                ("no instants x sites", lambda: qorv.sun_position_grid([], [1.0, 2.0], 0.0), 0),
+                ("no points", lambda: qorv.sun_position([], 1.0, 0.0), 0)]:
+            with self.subTest(label):
+                qorv.sun_position(times + 1e8, 40.0, 0.0)  # leaves its columns to the cache
+                got = call()
+                self.assertEqual(got.zenith.size, 0)
+                frame = got.to_pandas()
+                self.assertEqual(frame.shape[0], 0)
+                if rows:
+                    self.assertTrue(got.to_xarray().indexes["time"].equals(index))
 
     def test_the_first_and_last_that_pandas_holds(self):
         """To the nanosecond: pandas' Timestamps run from -(2**63 - 1) ns to 2**63 - 1 ns."""
