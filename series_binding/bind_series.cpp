@@ -406,7 +406,7 @@ py::tuple ut_day_events(py::handle dates, py::handle latitude, py::handle longit
     out.sunrise = columns.add_float64();
     out.transit = columns.add_float64();
     out.sunset = columns.add_float64();
-    const row_index index(dates_column);
+    const row_index index(dates_column, count);
     out.dates = index.per_row();
     run_series(
         count, threads, {"dates", site.delta_t_estimated},
@@ -488,7 +488,7 @@ py::tuple sun_events_grid(py::handle dates, py::handle latitude, py::handle long
         throw py::value_error("dates x sites is more points than a column can hold");
     }
     const std::size_t count = dates_count * sites;
-    const row_index index(dates_column);
+    const row_index index(dates_column, count);
     zones.find_local_days(dates_column, dates_count, index.per_row());
 
     series::sun_event_grid_inputs in;
