@@ -14,15 +14,6 @@ namespace qorv::series {
 
 namespace {
 
-// An instant's half, read once from its inputs.
-struct instant_half {
-    std::size_t index = static_cast<std::size_t>(-1);
-    double seconds = 0.0;
-    bool finite = false; // the time is a finite number
-    int code = 0;        // spa_calculate_instant's
-    spa_instant half{};
-};
-
 // The sites' halves in blocks of SPA_SITE_BLOCK side by side (site s in lane s % SPA_SITE_BLOCK
 // of block s / SPA_SITE_BLOCK), as spa_calculate_block_points takes them, and
 // spa_calculate_site's codes.
@@ -92,9 +83,21 @@ void make_sites(const position_inputs &in, int function, bool incidence_wanted, 
 
 } // namespace
 
+bool make_grid_instants(std::size_t instants, const position_inputs &in,
+                        const run_options &options, std::vector<instant_half> &halves) {
+    halves.assign(instants, instant_half{});
+    return run_blocks(instants, options, [&](std::size_t begin, std::size_t end, unsigned) {
+        for (std::size_t t = begin; t < end; ++t) {
+            make_instant(in, t, halves[t]);
+        }
+        return true;
+    });
+}
+
 series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                                  const position_inputs &in, const position_outputs &out,
-                                 const run_options &options) {
+                                 const run_options &options,
+                                 const std::vector<instant_half> *made) {
     const bool incidence = in.slope.present() && in.azm_rotation.present();
     const int function = incidence ? SPA_ZA_INC : SPA_ZA;
     if (instants == 0 || sites == 0) {
@@ -117,7 +120,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // The sites' blocks first, when more than one instant uses them (each thread's run of
     // sites whole blocks); with a single instant each run of points makes its own.
     const bool shared_sites = instants > 1;
-    const bool incidence_wanted = out.incidence != nullptr;
+    const bool incidence_wanted = out.incidence.present();
     site_blocks shared(shared_sites ? sites : 0);
     if (shared_sites) {
         run_options site_runs = options;
@@ -141,7 +144,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     first_point_error error;
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
-            instant_half &instant = current[slot];
+            instant_half &own_instant = current[slot];
             thread_scratch &own = scratch(slot);
             for (std::size_t i = begin; i < end;) {
                 const std::size_t t = i / sites;
@@ -149,9 +152,10 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 const std::size_t lane = shared_sites ? first_site % SPA_SITE_BLOCK : 0;
                 const std::size_t n =
                     std::min({SPA_SITE_BLOCK - lane, end - i, sites - first_site});
-                if (instant.index != t) {
-                    make_instant(in, t, instant);
+                if (made == nullptr && own_instant.index != t) {
+                    make_instant(in, t, own_instant);
                 }
+                const instant_half &instant = made != nullptr ? (*made)[t] : own_instant;
                 if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
                     out.times[t] = instant.seconds;
                 }

@@ -62,7 +62,7 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     // Without a surface the record has no incidence to write.
     position_outputs written = out;
     if (!incidence) {
-        written.incidence = nullptr;
+        written.incidence = {};
     }
     const std::optional<spa_site> site = single_site(count, in, function);
     return calculate_records(
@@ -76,7 +76,7 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
                 out.times[i] = time;
             }
         },
-        {site ? &*site : nullptr, out.equation_of_time != nullptr});
+        {site ? &*site : nullptr, out.equation_of_time.present()});
 }
 
 void estimate_delta_t(std::size_t count, const column &times, double *delta_t) {

@@ -94,6 +94,8 @@ class Frame:
     _row_kind: ClassVar[str]
     # The columns of instants (seconds since 1970-01-01 UTC), given as Timestamps.
     _instants: ClassVar[Tuple[str, ...]] = ()
+    # The index of a grid's first site: a chunk's of sun_position_grid_chunks.
+    _first_site: int = 0
 
     def to_pandas(self) -> Any:
         """The columns as a pandas DataFrame: columns not asked for are left out, the index is
@@ -108,8 +110,9 @@ class Frame:
         present = self._present(numpy)
         rows = self._index_of(pandas, numpy)
         if len(self._shape) == 2:
-            index = pandas.MultiIndex.from_product(
-                [rows.rename(rows.name or "time"), pandas.RangeIndex(self._shape[1], name="site")])
+            sites = pandas.RangeIndex(self._first_site, self._first_site + self._shape[1],
+                                      name="site")
+            index = pandas.MultiIndex.from_product([rows.rename(rows.name or "time"), sites])
         else:
             count = self._shape[0]
             index = rows.repeat(count) if len(rows) == 1 and count != 1 else rows
@@ -176,6 +179,6 @@ class Grid(Frame):
         return xarray.Dataset(
             {name: (("time", "site"), array) for name, array in present.items()},
             coords={"time": times.tz_convert(None).rename("time"),
-                    "site": numpy.arange(count),
+                    "site": numpy.arange(self._first_site, self._first_site + count),
                     "latitude": ("site", numpy.broadcast_to(latitude, (count,))),
                     "longitude": ("site", numpy.broadcast_to(longitude, (count,)))})

@@ -10,7 +10,8 @@ import unittest
 import qorv
 
 SECTIONS = ["Parameters", "Returns", "Raises", "Notes", "Examples"]
-FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_rise_transit_set,
+FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_position_grid_chunks,
+             qorv.sun_rise_transit_set,
              qorv.sun_events, qorv.estimate_delta_t]
 
 
