@@ -315,8 +315,9 @@ bool float32_columns(py::handle dtype, py::handle out) {
         PyObject *name = nullptr;
         PyObject *array = nullptr;
         PyDict_Next(out.ptr(), &at, &name, &array);
+        const py::object held = py::reinterpret_borrow<py::object>(array); // while read
         Py_buffer view;
-        if (PyObject_GetBuffer(array, &view, PyBUF_FULL_RO) != 0) {
+        if (PyObject_GetBuffer(held.ptr(), &view, PyBUF_FULL_RO) != 0) {
             PyErr_Clear(); // refused with its name by given_columns::check
             return false;
         }
