@@ -18,7 +18,7 @@ for argument in "$@"; do
   case "$argument" in
     --tests) packages+=(libgtest-dev mypy python3-dev python3-venv python3-pip python3-numpy
                         python3-pandas python3-xarray python3-dask python3-distributed
-                        python3-matplotlib python3-tz python3-dateutil) ;;
+                        python3-zarr python3-matplotlib python3-tz python3-dateutil) ;;
     --bench) packages+=(libbenchmark-dev) ;;
     -*) echo "usage: scripts/bootstrap.sh [--tests] [--bench] [package ...]" >&2; exit 2 ;;
     *) packages+=("$argument") ;;

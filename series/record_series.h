@@ -22,38 +22,38 @@ struct series_outcome {
     std::optional<point_error> error; // the first bad point in index order
 };
 
+// Where spa_calculate_series_columns writes the results of a block of points [begin, begin +
+// block): at(begin, doubles, block) gives the columns (element k for point begin + k), with
+// `doubles` the thread's doubles_per_point() * block doubles for them to use, and
+// written(columns, begin, count) follows for the block's first `count` points, those that
+// succeeded.
+class record_columns {
+  public:
+    virtual std::size_t doubles_per_point() const = 0;
+    virtual spa_point_columns at(std::size_t begin, double *doubles, std::size_t block) const = 0;
+    virtual void written(const spa_point_columns &columns, std::size_t begin,
+                         std::size_t count) const = 0;
+
+  protected:
+    ~record_columns() = default;
+};
+
 // What spa_calculate_series_at can spare the records: the terms of the one site of every
 // point (spa_calculate_site's, of the inputs fill_inputs writes), and whether each record's
-// equation of time is wanted; or, with columns (element i for point i), each point's results
-// written straight into them, not into its record.
+// equation of time is wanted; or, with columns, each point's results written straight into
+// them, not into its record.
 struct record_savings {
     const spa_site *site = nullptr;
     bool eot = false;
-    const spa_point_columns *columns = nullptr;
+    const record_columns *columns = nullptr;
 };
-
-// Columns from element `begin` of each of `columns`.
-inline spa_point_columns columns_from(const spa_point_columns &columns, std::size_t begin) {
-    spa_point_columns from = columns;
-    for (double *spa_point_columns::*field :
-         {&spa_point_columns::h, &spa_point_columns::xi, &spa_point_columns::del_alpha,
-          &spa_point_columns::delta_prime, &spa_point_columns::alpha_prime,
-          &spa_point_columns::h_prime, &spa_point_columns::e0, &spa_point_columns::del_e,
-          &spa_point_columns::e, &spa_point_columns::zenith, &spa_point_columns::azimuth_astro,
-          &spa_point_columns::azimuth, &spa_point_columns::incidence, &spa_point_columns::r,
-          &spa_point_columns::eot, &spa_point_columns::jd}) {
-        if (from.*field != nullptr) {
-            from.*field += begin;
-        }
-    }
-    return from;
-}
 
 // fill_inputs(i, record, memo) writes point i's inputs into a record (every input the selector
 // reads), fill_record_inputs' through the memo of the thread's block, and returns the time or
 // date it read for them, and write(i, record, time, eot) stores
 // a successful point's results (eot: its equation of time, with savings.eot; with
-// savings.columns, the results are in them already, not in the record). Each input is read
+// savings.columns, the results are in them already, not in the record, and their block's
+// written() follows). Each input is read
 // once: a point whose buffer another thread changes meanwhile is checked and computed from the
 // same values.
 template <class FillInputs, class Write>
@@ -69,6 +69,12 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
     std::vector<int> codes(records.size());
     std::vector<double> times(records.size());
     std::vector<double> eot(savings.eot ? records.size() : 0);
+    const std::size_t doubles_per_point =
+        savings.columns != nullptr ? savings.columns->doubles_per_point() : 0;
+    std::vector<double> doubles(doubles_per_point * records.size());
+    const auto block_doubles = [&](unsigned slot) {
+        return doubles.data() + slot * doubles_per_point * block;
+    };
     first_point_error error;
     const bool completed =
         run_blocks(count, blocks, [&](std::size_t begin, std::size_t end, unsigned slot) {
@@ -80,8 +86,9 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
             for (std::size_t i = begin; i < end; ++i) {
                 block_times[i - begin] = fill_inputs(i, block_records[i - begin], memo);
             }
+            spa_point_columns columns{};
             if (savings.columns != nullptr) {
-                const spa_point_columns columns = columns_from(*savings.columns, begin);
+                columns = savings.columns->at(begin, block_doubles(slot), block);
                 spa_calculate_series_columns(savings.site, block_records, block_codes, &columns,
                                              end - begin);
             } else {
@@ -93,10 +100,16 @@ series_outcome calculate_records(std::size_t count, const run_options &options,
                 const double time = block_times[i - begin];
                 const int code = std::isfinite(time) ? block_codes[i - begin] : not_finite_time;
                 if (code != 0) {
+                    if (savings.columns != nullptr) {
+                        savings.columns->written(columns, begin, i - begin);
+                    }
                     error.offer({i, code, spa});
                     return false;
                 }
                 write(i, spa, time, savings.eot ? block_eot[i - begin] : std::nan(""));
+            }
+            if (savings.columns != nullptr) {
+                savings.columns->written(columns, begin, end - begin);
             }
             return true;
         });

@@ -51,16 +51,24 @@ struct thread_scratch {
     time_inputs_memo memo;
 };
 
-// The halves of instants [first, first + count), count at most instants_together, into the
-// scratch.
+// The halves of instants [first, first + count), count at most instants_together, read once
+// from their inputs: each one's time, spa_calculate_instant's code and half; `records` are
+// count records to make them in.
 void make_instants(const position_inputs &in, std::size_t first, std::size_t count,
-                   thread_scratch &scratch) {
+                   spa_data *records, time_inputs_memo &memo, double *seconds, int *codes,
+                   spa_instant *halves) {
     for (std::size_t k = 0; k < count; ++k) {
-        const double seconds = in.times[first + k];
-        fill_time_inputs(in.site, first + k, seconds, 0.0, scratch.records[k], &scratch.memo);
-        scratch.seconds[k] = seconds;
+        seconds[k] = in.times[first + k];
+        fill_time_inputs(in.site, first + k, seconds[k], 0.0, records[k], &memo);
     }
-    spa_calculate_instants(scratch.records, scratch.instants, scratch.instant_codes, count);
+    spa_calculate_instants(records, halves, codes, count);
+}
+
+// make_instants into the scratch's own instants.
+void make_own_instants(const position_inputs &in, std::size_t first, std::size_t count,
+                       thread_scratch &scratch) {
+    make_instants(in, first, count, scratch.records, scratch.memo, scratch.seconds,
+                  scratch.instant_codes, scratch.instants);
     scratch.first_instant = first;
     scratch.instant_count = count;
 }
@@ -99,9 +107,28 @@ void make_sites(const position_inputs &in, int function, bool incidence_wanted, 
 
 } // namespace
 
+bool make_grid_instants(std::size_t instants, const position_inputs &in,
+                        const run_options &options, instant_halves &made) {
+    made.seconds.assign(instants, 0.0);
+    made.codes.assign(instants, 0);
+    made.halves.assign(instants, spa_instant{});
+    run_options runs = options;
+    runs.block = (std::max<std::size_t>(options.block, 1) + instants_together - 1) /
+                 instants_together * instants_together;
+    return run_blocks(instants, runs, [&](std::size_t begin, std::size_t end, unsigned) {
+        spa_data records[instants_together];
+        time_inputs_memo memo;
+        for (std::size_t t = begin; t < end; t += instants_together) {
+            make_instants(in, t, std::min(instants_together, end - t), records, memo,
+                          &made.seconds[t], &made.codes[t], &made.halves[t]);
+        }
+        return true;
+    });
+}
+
 series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                                  const position_inputs &in, const position_outputs &out,
-                                 const run_options &options) {
+                                 const run_options &options, const instant_halves *made) {
     const bool incidence = in.slope.present() && in.azm_rotation.present();
     const int function = incidence ? SPA_ZA_INC : SPA_ZA;
     if (instants == 0 || sites == 0) {
@@ -124,7 +151,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // The sites' blocks first, when more than one instant uses them (each thread's run of
     // sites whole blocks); with a single instant each run of points makes its own.
     const bool shared_sites = instants > 1;
-    const bool incidence_wanted = out.incidence != nullptr;
+    const bool incidence_wanted = out.incidence.present();
     site_blocks shared(shared_sites ? sites : 0);
     if (shared_sites) {
         run_options site_runs = options;
@@ -156,12 +183,13 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 const std::size_t lane = shared_sites ? first_site % SPA_SITE_BLOCK : 0;
                 const std::size_t n =
                     std::min({SPA_SITE_BLOCK - lane, end - i, sites - first_site});
-                if (t - own.first_instant >= own.instant_count) {
-                    make_instants(in, t, std::min(instants_together, instants - t), own);
+                if (made == nullptr && t - own.first_instant >= own.instant_count) {
+                    make_own_instants(in, t, std::min(instants_together, instants - t), own);
                 }
-                const std::size_t k = t - own.first_instant;
-                const double seconds = own.seconds[k];
-                const spa_instant &instant = own.instants[k];
+                const std::size_t k = made != nullptr ? t : t - own.first_instant;
+                const double seconds = made != nullptr ? made->seconds[k] : own.seconds[k];
+                const int instant_code = made != nullptr ? made->codes[k] : own.instant_codes[k];
+                const spa_instant &instant = made != nullptr ? made->halves[k] : own.instants[k];
                 if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
                     out.times[t] = seconds;
                 }
@@ -177,7 +205,7 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 // The points before the first bad one are computed and written.
                 std::size_t good = 0;
                 const bool finite = std::isfinite(seconds);
-                const bool instant_good = finite && own.instant_codes[k] == 0;
+                const bool instant_good = finite && instant_code == 0;
                 while (good < n && instant_good && codes[good] == 0) {
                     ++good;
                 }

@@ -62,17 +62,16 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     // Without a surface the record has no incidence to write.
     position_outputs written = out;
     if (!incidence) {
-        written.incidence = nullptr;
+        written.incidence = {};
     }
     const std::optional<spa_site> site = single_site(count, in, function);
-    const spa_point_columns columns = point_columns(written, 0);
+    const position_record_columns columns(written);
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa, time_inputs_memo &memo) {
             return fill_point_inputs(in, i, function, spa, memo);
         },
         [&](std::size_t i, const spa_data &, double time, double) {
-            geometric_zenith_of_e0(written, i, 1);
             if (out.times != nullptr) {
                 out.times[i] = time;
             }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "column.h"
+#include "output_column.h"
 #include "parallel_blocks.h"
 #include "point_error.h"
 #include "record_inputs.h"
@@ -17,19 +18,19 @@ struct position_inputs {
     column slope, azm_rotation; // degrees; both present: the incidence is computed
 };
 
-// Output columns of count doubles each; a null one is not written. incidence is only written
-// when slope and azm_rotation are given.
+// Output columns of count elements each; one not present is not written. incidence is only
+// written when slope and azm_rotation are given.
 struct position_outputs {
-    double *zenith;             // topocentric, with refraction, degrees
-    double *azimuth;            // eastward from north, degrees
-    double *julian_day;         // days
-    double *geometric_zenith;   // topocentric, without refraction, degrees
-    double *equation_of_time;   // minutes
-    double *incidence;          // degrees
-    double *declination;        // topocentric, degrees
-    double *right_ascension;    // topocentric, degrees
-    double *hour_angle;         // topocentric local hour angle, degrees
-    double *earth_sun_distance; // the earth's radius vector, astronomical units
+    output_column zenith;             // topocentric, with refraction, degrees
+    output_column azimuth;            // eastward from north, degrees
+    output_column julian_day;         // days
+    output_column geometric_zenith;   // topocentric, without refraction, degrees
+    output_column equation_of_time;   // minutes
+    output_column incidence;          // degrees
+    output_column declination;        // topocentric, degrees
+    output_column right_ascension;    // topocentric, degrees
+    output_column hour_angle;         // topocentric local hour angle, degrees
+    output_column earth_sun_distance; // the earth's radius vector, astronomical units
     // The times as read (seconds), the index of the columns, each written by the thread that
     // reads it: one per point for sun_positions, one per instant for sun_position_grid.
     double *times;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ struct site_arguments {
 // (with a surface) are computed unless `columns=` says otherwise.
 struct position_column {
     const char *name;
-    double *series::position_outputs::*output;
+    series::output_column series::position_outputs::*output;
 };
 constexpr position_column position_columns[] = {
     {"zenith", &series::position_outputs::zenith},
@@ -135,9 +136,32 @@ constexpr std::size_t default_column_count = 5;
     throw py::value_error(what + "; the columns are " + names);
 }
 
-// Which columns `columns=` asks for: None for the default ones, or a sequence of names.
-std::array<bool, position_column_count> wanted_columns(py::handle columns, bool incidence) {
+std::size_t position_column_named(const std::string &name, const std::string &where) {
+    std::size_t k = 0;
+    while (k < position_column_count && name != position_columns[k].name) {
+        ++k;
+    }
+    if (k == position_column_count) {
+        raise_bad_columns(where + "no column " + py::repr(py::str(name)).cast<std::string>());
+    }
+    return k;
+}
+
+// Which columns `columns=` asks for: None for the default ones, or a sequence of names; None
+// with `out=` for the columns it gives. Each one `out=` gives must be asked for.
+std::array<bool, position_column_count> wanted_columns(py::handle columns, bool incidence,
+                                                       const given_columns &given) {
     std::array<bool, position_column_count> wanted{};
+    if (columns.is_none() && !given.empty()) {
+        for (const std::string &name : given.names()) {
+            const std::size_t k = position_column_named(name, "out: ");
+            if (k == incidence_column && !incidence) {
+                throw py::value_error("the incidence column needs slope and azm_rotation");
+            }
+            wanted[k] = true;
+        }
+        return wanted;
+    }
     if (columns.is_none()) {
         for (std::size_t k = 0; k < default_column_count; ++k) {
             wanted[k] = true;
@@ -156,28 +180,30 @@ std::array<bool, position_column_count> wanted_columns(py::handle columns, bool 
                          Py_TYPE(item.ptr())->tp_name);
             throw py::error_already_set();
         }
-        const std::string name = item.cast<std::string>();
-        std::size_t k = 0;
-        while (k < position_column_count && name != position_columns[k].name) {
-            ++k;
-        }
-        if (k == position_column_count) {
-            raise_bad_columns("no column " + py::repr(item).cast<std::string>());
-        }
+        const std::size_t k = position_column_named(item.cast<std::string>(), "");
         if (k == incidence_column && !incidence) {
             throw py::value_error("the incidence column needs slope and azm_rotation");
         }
         wanted[k] = true;
     }
+    for (const std::string &name : given.names()) {
+        if (!wanted[position_column_named(name, "out: ")]) {
+            throw py::value_error("out['" + name + "']: not among the columns asked for");
+        }
+    }
     return wanted;
 }
 
-// The asked-for columns, shaped rows (x columns), into `columns` and `out`.
-void add_position_columns(const std::array<bool, position_column_count> &wanted,
-                          output_columns &columns, series::position_outputs &out) {
+// The asked-for columns, shaped rows (x columns), into `columns` and `out`: the caller's
+// arrays where given, else new ones of float32 or float64 elements.
+void add_position_columns(const std::array<bool, position_column_count> &wanted, bool float32,
+                          const given_columns &given, output_columns &columns,
+                          series::position_outputs &out) {
     for (std::size_t k = 0; k < position_column_count; ++k) {
         if (wanted[k]) {
-            out.*position_columns[k].output = columns.add_float64();
+            const std::optional<given_columns::array> array = given.find(position_columns[k].name);
+            out.*position_columns[k].output =
+                array ? columns.add_given(*array) : columns.add_float(float32);
         } else {
             columns.add_none();
         }
@@ -254,21 +280,98 @@ struct position_arguments {
     const series_column slope, azm_rotation;
 };
 
-// sun_position at each point, or, for a grid, at every instant x site.
+// A grid's instants' halves of SPA, made once by grid_instants for several calls of
+// sun_position over parts of its sites, which take it as their times.
+struct made_instants {
+    py::object seconds;     // the times as read, a Column
+    bool delta_t_estimated; // delta_t was None
+    series::instant_halves halves;
+};
+
+py::object grid_instants(py::handle times, py::handle delta_ut1, py::handle delta_t,
+                         py::handle threads) {
+    const series_column times_column = series_column::instants(times, "times");
+    const site_arguments clock(py::float_(0.0), py::float_(0.0), py::float_(0.0), py::float_(0.0),
+                               py::float_(0.0), delta_ut1, delta_t, py::float_(0.0));
+    const std::size_t instants = point_count(clock.of_instants(times_column));
+    series::position_inputs in;
+    in.times = times_column.column();
+    in.site = clock.inputs();
+    made_instants made{py::none(), clock.delta_t_estimated, {}};
+    run_series(instants, threads, {"times", clock.delta_t_estimated},
+               [&](const series::run_options &options) -> series::series_outcome {
+                   return {series::make_grid_instants(instants, in, options, made.halves), {}};
+               });
+    output_columns seconds(instants);
+    double *values = seconds.add_float64();
+    for (std::size_t t = 0; t < instants; ++t) {
+        values[t] = made.halves.seconds[t];
+    }
+    made.seconds = seconds.tuple()[0];
+    return py::cast(std::move(made));
+}
+
+// Whether the columns are float32: dtype 'float32' or 'float64', or None for the element type
+// of the first array `out=` gives (float64 without one).
+bool float32_columns(py::handle dtype, py::handle out) {
+    if (dtype.is_none()) {
+        if (out.is_none() || !PyDict_Check(out.ptr()) || PyDict_GET_SIZE(out.ptr()) == 0) {
+            return false;
+        }
+        Py_ssize_t at = 0;
+        PyObject *name = nullptr;
+        PyObject *array = nullptr;
+        PyDict_Next(out.ptr(), &at, &name, &array);
+        const py::object held = py::reinterpret_borrow<py::object>(array); // while read
+        Py_buffer view;
+        if (PyObject_GetBuffer(held.ptr(), &view, PyBUF_FULL_RO) != 0) {
+            PyErr_Clear(); // refused with its name by given_columns::check
+            return false;
+        }
+        const bool float32 = view.itemsize == 4;
+        PyBuffer_Release(&view);
+        return float32;
+    }
+    if (PyUnicode_Check(dtype.ptr())) {
+        const std::string name = dtype.cast<std::string>();
+        if (name == "float64" || name == "float32") {
+            return name == "float32";
+        }
+    }
+    throw py::type_error("dtype must be 'float64', 'float32' or None, not " +
+                         py::repr(dtype).cast<std::string>());
+}
+
+// sun_position at each point, or, for a grid, at every instant x site; the times of a grid
+// may be grid_instants', whose delta_ut1 and delta_t they hold (None here).
 py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitude,
                        py::handle elevation, py::handle pressure, py::handle temperature,
                        py::handle delta_ut1, py::handle delta_t, py::handle atmos_refract,
                        py::handle slope, py::handle azm_rotation, py::handle columns_wanted,
-                       py::handle threads, py::handle grid_flag) {
+                       py::handle threads, py::handle grid_flag, py::handle dtype,
+                       py::handle out_arrays) {
     if (!PyBool_Check(grid_flag.ptr())) {
         raise(PyExc_TypeError, "grid must be a bool");
     }
     const bool grid = grid_flag.ptr() == Py_True;
-    const position_arguments arguments(times, latitude, longitude, elevation, pressure,
-                                       temperature, delta_ut1, delta_t, atmos_refract, slope,
-                                       azm_rotation);
+    const made_instants *made = nullptr;
+    if (py::isinstance<made_instants>(times)) {
+        if (!grid || !delta_ut1.is_none() || !delta_t.is_none()) {
+            raise(PyExc_TypeError, "grid_instants' times are a grid's, with their own "
+                                   "delta_ut1 and delta_t (None here)");
+        }
+        made = &times.cast<const made_instants &>();
+    }
+    const bool float32 = float32_columns(dtype, out_arrays);
+    given_columns given(out_arrays);
+    const py::object zero_object = py::float_(0.0);
+    const py::handle zero = zero_object;
+    const position_arguments arguments(made ? py::handle(made->seconds) : times, latitude,
+                                       longitude, elevation, pressure, temperature,
+                                       made ? zero : delta_ut1, made ? zero : delta_t,
+                                       atmos_refract, slope, azm_rotation);
     const std::array<bool, position_column_count> wanted =
-        wanted_columns(columns_wanted, arguments.incidence);
+        wanted_columns(columns_wanted, arguments.incidence, given);
     const site_arguments &site = arguments.site;
     const std::initializer_list<const series_column *> surface = {&arguments.slope,
                                                                   &arguments.azm_rotation};
@@ -294,17 +397,24 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
             sites = count;
         }
     }
+    given.check(grid ? std::vector<std::size_t>{instants, sites} : std::vector<std::size_t>{count},
+                float32,
+                {&arguments.times, &site.latitude, &site.longitude, &site.elevation,
+                 &site.pressure, &site.temperature, &site.delta_ut1, &site.delta_t,
+                 &site.atmos_refract, &arguments.slope, &arguments.azm_rotation});
     const series::position_inputs in = arguments.inputs();
 
     output_columns columns = grid ? output_columns(instants, sites) : output_columns(count);
     series::position_outputs out{};
-    add_position_columns(wanted, columns, out);
+    add_position_columns(wanted, float32, given, columns, out);
     const row_index index(arguments.times, count);
     out.times = index.per_row();
+    const bool delta_t_estimated = made ? made->delta_t_estimated : site.delta_t_estimated;
     run_series(
-        count, threads, {"times", site.delta_t_estimated, grid ? sites : 0},
+        count, threads, {"times", delta_t_estimated, grid ? sites : 0},
         [&](const series::run_options &options) {
-            return as_grid ? series::sun_position_grid(instants, sites, in, out, options)
+            return as_grid ? series::sun_position_grid(instants, sites, in, out, options,
+                                                       made ? &made->halves : nullptr)
                            : series::sun_positions(count, in, out, options);
         },
         as_grid ? series::run_options() : series::record_run_options());
@@ -551,15 +661,27 @@ void bind_series(py::module_ &m) {
     bind_result_column(m);
     def_keywords_only(
         m, "sun_position", &sun_position,
-        std::array<const char *, 14>{"times", "latitude", "longitude", "elevation", "pressure",
+        std::array<const char *, 16>{"times", "latitude", "longitude", "elevation", "pressure",
                                      "temperature", "delta_ut1", "delta_t", "atmos_refract",
-                                     "slope", "azm_rotation", "columns", "threads", "grid"},
+                                     "slope", "azm_rotation", "columns", "threads", "grid",
+                                     "dtype", "out"},
         "tuple",
         "The columns zenith, azimuth, julian_day, geometric_zenith, equation_of_time, "
         "incidence, declination, right_ascension, hour_angle and earth_sun_distance at each "
-        "point, or with grid=True at every instant x site, each of shape (instants, sites); "
+        "point, or with grid=True at every instant x site, each of shape (instants, sites), "
+        "of float64 or float32 elements (dtype), or out's arrays where it gives them; "
         "None where not asked for; the times as read (seconds) and the columns' shape. "
-        "qorv.sun_position and qorv.sun_position_grid give them names and defaults.");
+        "times may be grid_instants' for a grid. qorv.sun_position and "
+        "qorv.sun_position_grid give them names and defaults.");
+    py::class_<made_instants>(m, "GridInstants",
+                              "The instants' halves of SPA of a grid, made by grid_instants.")
+        .def_readonly("seconds", &made_instants::seconds, "The times as read, seconds.");
+    def_keywords_only(m, "grid_instants", &grid_instants,
+                      std::array<const char *, 4>{"times", "delta_ut1", "delta_t", "threads"},
+                      "GridInstants",
+                      "The instants' halves of SPA at times, made once for calls of "
+                      "sun_position with grid=True over parts of the sites, which take it as "
+                      "their times (with delta_ut1 and delta_t None).");
     def_keywords_only(m, "sun_rise_transit_set", &sun_rise_transit_set, days_keywords(), "tuple",
                       "The columns sunrise, transit, sunset, sunrise_utc, transit_utc, "
                       "sunset_utc, equation_of_time and polar on each day, the dates as read "

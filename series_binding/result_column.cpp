@@ -15,7 +15,7 @@ namespace {
 
 struct column_object {
     PyObject_HEAD int ndim; // 1 or 2
-    Py_ssize_t itemsize;    // 8 ('d') or 1 ('b')
+    Py_ssize_t itemsize;    // 8 ('d'), 4 ('f') or 1 ('b')
     Py_ssize_t shape[2];    // shape[1] is 1 for a 1-D column
     Py_ssize_t strides[2];  // row-major
     void *data;             // block_bytes of its own, never null
@@ -24,7 +24,9 @@ struct column_object {
 
 PyTypeObject *column_type = nullptr;
 
-const char *format_of(const column_object *column) { return column->itemsize == 8 ? "d" : "b"; }
+const char *format_of(const column_object *column) {
+    return column->itemsize == 8 ? "d" : column->itemsize == 4 ? "f" : "b";
+}
 Py_ssize_t size_of(const column_object *column) { return column->shape[0] * column->shape[1]; }
 Py_ssize_t row_bytes(const column_object *column) { return column->shape[1] * column->itemsize; }
 
@@ -95,11 +97,23 @@ int column_getbuffer(PyObject *self, Py_buffer *view, int flags) {
     return 0;
 }
 
+// Element i, exactly, as a double.
+double element_at(const column_object *column, Py_ssize_t i) {
+    switch (column->itemsize) {
+    case 8:
+        return static_cast<const double *>(column->data)[i];
+    case 4:
+        return static_cast<const float *>(column->data)[i];
+    default:
+        return static_cast<const std::int8_t *>(column->data)[i];
+    }
+}
+
 PyObject *item_at(const column_object *column, Py_ssize_t i) {
     if (column->itemsize == 1) {
         return PyLong_FromLong(static_cast<const std::int8_t *>(column->data)[i]);
     }
-    return PyFloat_FromDouble(static_cast<const double *>(column->data)[i]);
+    return PyFloat_FromDouble(element_at(column, i));
 }
 
 // Rows first, first + step, ... (count of them) as a new column; 1-D when `flatten` takes the
@@ -273,10 +287,7 @@ PyObject *column_richcompare(PyObject *self, PyObject *other, int op) {
         equal = that->itemsize == column->itemsize && that->ndim == column->ndim &&
                 that->shape[0] == column->shape[0] && that->shape[1] == column->shape[1];
         for (Py_ssize_t i = 0; equal && i < size_of(column); ++i) {
-            equal = column->itemsize == 8 ? static_cast<const double *>(column->data)[i] ==
-                                                static_cast<const double *>(that->data)[i]
-                                          : static_cast<const std::int8_t *>(column->data)[i] ==
-                                                static_cast<const std::int8_t *>(that->data)[i];
+            equal = element_at(column, i) == element_at(that, i);
         }
     } else if (PyList_Check(other) || PyTuple_Check(other)) {
         PyObject *mine = column_tolist(self, nullptr);
@@ -372,12 +383,14 @@ PyObject *column_repr(PyObject *self) {
 
 // Reads one element of the column's format from value into out; false with an exception set.
 bool read_element(const column_object *column, PyObject *value, char *out) {
-    if (column->itemsize == 8) {
+    if (column->itemsize != 1) {
         const double number = PyFloat_AsDouble(value);
         if (number == -1.0 && PyErr_Occurred()) {
             return false;
         }
-        std::memcpy(out, &number, sizeof number);
+        const float single = static_cast<float>(number);
+        std::memcpy(out, column->itemsize == 8 ? static_cast<const void *>(&number) : &single,
+                    static_cast<std::size_t>(column->itemsize));
         return true;
     }
     const long number = PyLong_AsLong(value);
@@ -475,7 +488,8 @@ PyObject *column_new(PyTypeObject *, PyObject *args, PyObject *kwargs) {
         return nullptr;
     }
     PyObject *result = nullptr;
-    const bool known = std::strcmp(format, "d") == 0 || std::strcmp(format, "b") == 0;
+    const bool known = std::strcmp(format, "d") == 0 || std::strcmp(format, "f") == 0 ||
+                       std::strcmp(format, "b") == 0;
     const Py_ssize_t ndim = PyTuple_Check(shape) ? PyTuple_GET_SIZE(shape) : 0;
     Py_ssize_t rows = -1;
     Py_ssize_t columns = 1;
@@ -489,9 +503,9 @@ PyObject *column_new(PyTypeObject *, PyObject *args, PyObject *kwargs) {
         PyBuffer_Release(&data);
         return nullptr;
     }
-    const Py_ssize_t itemsize = known && *format == 'd' ? 8 : 1;
+    const Py_ssize_t itemsize = !known ? 1 : *format == 'd' ? 8 : *format == 'f' ? 4 : 1;
     if (!known || rows < 0 || columns < 0) {
-        PyErr_SetString(PyExc_ValueError, "Column(format, shape, data): format 'd' or 'b', a "
+        PyErr_SetString(PyExc_ValueError, "Column(format, shape, data): format 'd', 'f' or 'b', a "
                                           "shape of one or two sizes");
     } else if (!shape_fits(itemsize, rows, columns)) {
         PyErr_SetString(PyExc_ValueError, "Column: the shape is too large");
@@ -525,15 +539,16 @@ PyMethodDef column_methods[] = {
 
 PyGetSetDef column_getset[] = {
     {"shape", column_shape, nullptr, "(rows,) or (instants, sites)", nullptr},
-    {"format", column_format, nullptr, "'d' (float64) or 'b' (int8)", nullptr},
+    {"format", column_format, nullptr, "'d' (float64), 'f' (float32) or 'b' (int8)", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyType_Slot column_slots[] = {
     {Py_tp_doc,
-     const_cast<char *>("Column(format, shape, data)\n--\n\nA result column of qorv: float64 "
-                        "('d') elements, or int8 ('b') for polar; 1-D, or 2-D (instants, "
-                        "sites) for a grid. A sequence (of floats, or of rows when 2-D) that "
-                        "shares its memory through the buffer protocol.")},
+     const_cast<char *>(
+         "Column(format, shape, data)\n--\n\nA result column of qorv: float64 "
+         "('d') or float32 ('f') elements, or int8 ('b') for polar; 1-D, or 2-D (instants, "
+         "sites) for a grid. A sequence (of floats, or of rows when 2-D) that "
+         "shares its memory through the buffer protocol.")},
     {Py_tp_new, reinterpret_cast<void *>(column_new)},
     {Py_tp_dealloc, reinterpret_cast<void *>(column_dealloc)},
     {Py_tp_repr, reinterpret_cast<void *>(column_repr)},
@@ -556,7 +571,9 @@ PyType_Spec column_spec = {"qorv._series.Column", sizeof(column_object), 0,
 
 new_result_column make_result_column(column_element type, std::size_t rows,
                                      std::optional<std::size_t> columns) {
-    const Py_ssize_t itemsize = type == column_element::float64 ? 8 : 1;
+    const Py_ssize_t itemsize = type == column_element::float64   ? 8
+                                : type == column_element::float32 ? 4
+                                                                  : 1;
     if (rows > static_cast<std::size_t>(PY_SSIZE_T_MAX) ||
         columns.value_or(1) > static_cast<std::size_t>(PY_SSIZE_T_MAX)) {
         PyErr_NoMemory();

@@ -1,5 +1,5 @@
-// The column type of every qorv result (qorv.Column): float64 or int8 elements in memory of
-// its own, 1-D, or 2-D (instants x sites, row-major) for a grid. The memory is allocated
+// The column type of every qorv result (qorv.Column): float64, float32 or int8 elements in memory
+// of its own, 1-D, or 2-D (instants x sites, row-major) for a grid. The memory is allocated
 // without being zeroed, so that the threads computing a column are the first to touch its
 // pages, and the page faults are spread over them instead of falling on the calling thread.
 // A type of the C API rather than a pybind11 class: a result of one point makes several
@@ -13,7 +13,7 @@
 
 namespace qorv {
 
-enum class column_element { float64, int8 };
+enum class column_element { float64, float32, int8 };
 
 // A new Column object and its elements, which the caller fills in before anything else sees
 // the object.

@@ -431,6 +431,17 @@ series::column series_column_argument::column() const {
     return {};
 }
 
+bool series_column_argument::reads_within(const char *first, const char *last) const {
+    if (kind_ != kind::buffer || size_ == 0) {
+        return false;
+    }
+    const char *start = static_cast<const char *>(view_->buf);
+    const std::ptrdiff_t span = static_cast<std::ptrdiff_t>(size_ - 1) * stride_;
+    const char *low = span < 0 ? start + span : start;
+    const char *high = (span < 0 ? start : start + span) + view_->itemsize;
+    return low < last && first < high;
+}
+
 void series_column_argument::require_length_of(const series_column_argument &along) const {
     if (!is_single() && size_ != along.size_) {
         raise(PyExc_ValueError, std::string(name_) + " has " + std::to_string(size_) +

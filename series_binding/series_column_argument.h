@@ -48,6 +48,8 @@ class series_column_argument {
     const char *name() const { return name_; }
     // Valid while this object lives where it is.
     series::column column() const;
+    // Whether the elements read in place lie in part in the bytes [first, last).
+    bool reads_within(const char *first, const char *last) const;
     // A ValueError unless this is a single value or has as many elements as `along`.
     void require_length_of(const series_column_argument &along) const;
 

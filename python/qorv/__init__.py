@@ -11,7 +11,8 @@ as ``_qorv.SPACalculator``.
 """
 import datetime
 import sys
-from typing import Any, Callable, Optional, Protocol, Sequence, TypeVar, Union
+from typing import (Any, Callable, Iterator, Mapping, Optional, Protocol, Sequence, Tuple,
+                    TypeVar, Union)
 
 from qorv import _series
 from qorv._arrays import as_array
@@ -27,7 +28,7 @@ __version__: str = _series.__version__
 
 __all__ = ["Algorithm", "Column", "SPACalculator", "__version__", "SunEvents", "SunPosition",
            "SunRiseTransitSet", "estimate_delta_t", "sun_events", "sun_events_grid", "sun_position",
-           "sun_position_grid", "sun_rise_transit_set"]
+           "sun_position_grid", "sun_position_grid_chunks", "sun_rise_transit_set"]
 
 
 class ColumnLike(Protocol):
@@ -87,6 +88,17 @@ _PARAGRAPHS = dict(
         ``geometric_zenith``, ``equation_of_time`` and, with a surface, ``incidence``; also
         available are ``declination``, ``right_ascension``, ``hour_angle`` and
         ``earth_sun_distance``.""",
+    dtype="""dtype : 'float64', 'float32', a numpy dtype of them, or None, default None
+        The columns' elements; each float32 is the float64 result rounded to the nearest
+        float32 (``julian_day`` then keeps about 0.25 day: leave it out). None is float64, or
+        the element type of the arrays ``out`` gives.""",
+    out="""out : mapping of column name to array, optional
+        The caller's own arrays to write columns into, as numpy's ``out=``: each writable,
+        C-contiguous, of the columns' shape and ``dtype`` (any writable buffer of format 'd'
+        or 'f' without numpy), sharing no memory with another or with an argument. The
+        result's columns are these same objects, and nothing is allocated for them; a wrong
+        one is refused before any work, naming its column. Without ``columns``, the columns
+        computed are those it gives.""",
     threads="""threads : int or None, default None
         Threads to compute on, the calling one included; None uses every core the process
         may run on. The results are the same bits whatever the number.""",
@@ -131,7 +143,8 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
                  delta_t: Optional[Numbers] = None, atmos_refract: Numbers = 0.5667,
                  slope: Optional[Numbers] = None, azm_rotation: Optional[Numbers] = None,
                  columns: Optional[Sequence[str]] = None,
-                 threads: Optional[int] = None) -> SunPosition:
+                 threads: Optional[int] = None, dtype: Any = None,
+                 out: Optional[Mapping[str, Any]] = None) -> SunPosition:
     """The sun's topocentric position at each of the instants ``times``.
 
     Parameters
@@ -150,6 +163,8 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
         degrees, -360 to 360, for the ``incidence`` column; both or neither.
     {columns}
     {threads}
+    {dtype}
+    {out}
 
     Returns
     -------
@@ -193,7 +208,8 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
         times=times, latitude=latitude, longitude=longitude, elevation=elevation,
         pressure=pressure, temperature=temperature, delta_ut1=delta_ut1, delta_t=delta_t,
         atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation, columns=columns,
-        threads=threads, grid=False), given=times)
+        threads=threads, grid=False, dtype=_dtype_name(dtype), out=_out_arrays(out)),
+        given=times)
 
 
 @_documented
@@ -203,7 +219,8 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
                       slope: Optional[Numbers] = None, azm_rotation: Optional[Numbers] = None,
                       delta_ut1: Numbers = 0.0, delta_t: Optional[Numbers] = None,
                       columns: Optional[Sequence[str]] = None,
-                      threads: Optional[int] = None) -> SunPosition:
+                      threads: Optional[int] = None, dtype: Any = None,
+                      out: Optional[Mapping[str, Any]] = None) -> SunPosition:
     """The sun at every one of T instants at every one of S sites.
 
     Parameters
@@ -231,6 +248,8 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
         estimates it for each instant as `estimate_delta_t` does.
     {columns}
     {threads}
+    {dtype}
+    {out}
 
     Returns
     -------
@@ -270,8 +289,160 @@ def sun_position_grid(times: Instants, latitude: Numbers, longitude: Numbers, *,
         times=times, latitude=latitude, longitude=longitude, elevation=elevation,
         pressure=pressure, temperature=temperature, atmos_refract=atmos_refract, slope=slope,
         azm_rotation=azm_rotation, delta_ut1=delta_ut1, delta_t=delta_t, columns=columns,
-        threads=threads, grid=True), given=times,
-        sites=(latitude, longitude))
+        threads=threads, grid=True, dtype=_dtype_name(dtype), out=_out_arrays(out)),
+        given=times, sites=(latitude, longitude))
+
+
+@_documented
+def sun_position_grid_chunks(times: Instants, latitude: Numbers, longitude: Numbers, *,
+                             sites_per_chunk: Optional[int] = None, elevation: Numbers = 0.0,
+                             pressure: Numbers = 1013.25, temperature: Numbers = 12.0,
+                             atmos_refract: Numbers = 0.5667, slope: Optional[Numbers] = None,
+                             azm_rotation: Optional[Numbers] = None, delta_ut1: Numbers = 0.0,
+                             delta_t: Optional[Numbers] = None,
+                             columns: Optional[Sequence[str]] = None,
+                             threads: Optional[int] = None,
+                             dtype: Any = None) -> Iterator[Tuple[slice, SunPosition]]:
+    """`sun_position_grid` in chunks of sites, for grids larger than memory.
+
+    Parameters
+    ----------
+    times, latitude, longitude : column or float
+        The T instants and the S sites, as `sun_position_grid` takes them.
+    sites_per_chunk : int or None, default None
+        Sites in each chunk (the last may have fewer); None takes as many as make each
+        column of a chunk about 2**22 points (32 MiB of float64).
+    elevation, pressure, temperature, atmos_refract, slope, azm_rotation, delta_ut1, delta_t : any
+        As `sun_position_grid` takes them.
+    {columns}
+    {threads}
+    {dtype}
+
+    Returns
+    -------
+    iterator of (slice, SunPosition)
+        For each chunk in order, the slice of its sites and the `sun_position_grid` result
+        of all T instants at those sites, of shape (T, sites in the chunk): the same bits as
+        that call. Each chunk is computed when it is asked for, into columns of its own; its
+        ``to_pandas()`` and ``to_xarray()`` number its sites from the chunk's first.
+
+    Raises
+    ------
+    ValueError, TypeError
+        As `sun_position_grid`, at once for every site and for the times' and site columns'
+        kinds and lengths; a bad instant's value (delta_t[3]) at the first chunk.
+
+    Notes
+    -----
+    SPA's half that depends on the instant alone runs once per instant for the whole walk
+    (its T halves are kept, some 300 bytes each), not once per chunk. The walk holds no
+    chunk itself: its memory is the chunk being computed and those the caller keeps (in a
+    ``for`` loop, the previous chunk until its name is bound anew: ``del`` it first to hold
+    one).
+
+    Examples
+    --------
+    >>> import qorv
+    >>> hours = [1718928000.0 + 3600 * h for h in range(24)]       # 2024-06-21 UTC
+    >>> latitudes = [-60.0 + k for k in range(120)]
+    >>> for sites, part in qorv.sun_position_grid_chunks(hours, latitudes, 13.4,
+    ...                                                   sites_per_chunk=50,
+    ...                                                   columns=("zenith",)):
+    ...     print(sites, part.zenith.shape)
+    slice(0, 50, None) (24, 50)
+    slice(50, 100, None) (24, 50)
+    slice(100, 120, None) (24, 20)
+    """
+    if sites_per_chunk is not None and (isinstance(sites_per_chunk, bool)
+                                        or not isinstance(sites_per_chunk, int)
+                                        or sites_per_chunk < 1):
+        raise ValueError(f"sites_per_chunk must be a count of one or more, not "
+                         f"{sites_per_chunk!r}")
+    site_columns = dict(latitude=latitude, longitude=longitude, elevation=elevation,
+                        pressure=pressure, temperature=temperature,
+                        atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation)
+    sites = _site_count(site_columns)
+    instants = _series.grid_instants(times=times, delta_ut1=delta_ut1, delta_t=delta_t,
+                                     threads=threads)
+    if len(instants.seconds) > 0:
+        # Every site checked at once, at the first instant: a bad one is named by its own
+        # index, not by its index in its chunk.
+        _series.sun_position(times=instants.seconds[:1], delta_ut1=0.0, delta_t=0.0,
+                             columns=(), threads=threads, grid=True, dtype=None, out=None,
+                             **site_columns)
+    if sites_per_chunk is None:
+        sites_per_chunk = max(1, (1 << 22) // max(1, len(instants.seconds)))
+    return _grid_chunks(instants, sites, sites_per_chunk, site_columns, times,
+                        dict(columns=columns, threads=threads, dtype=_dtype_name(dtype)))
+
+
+def _grid_chunks(instants: Any, sites: int, per_chunk: int, site_columns: Any, times: Any,
+                 options: Any) -> Iterator[Tuple[slice, SunPosition]]:
+    for first in range(0, sites, per_chunk):
+        chunk = slice(first, min(sites, first + per_chunk))
+        part = {name: _sites_of(column, chunk) for name, column in site_columns.items()}
+        # Yielded without a name of its own here: the walk keeps no chunk alive.
+        yield chunk, result(SunPosition, _series.sun_position(
+            times=instants, delta_ut1=None, delta_t=None, grid=True, out=None, **part,
+            **options), given=times, sites=(part["latitude"], part["longitude"]),
+            first_site=first)
+
+
+def _length(column: Any) -> Optional[int]:
+    """The elements of a site column, or None for one value standing for every site."""
+    if column is None or isinstance(column, (int, float, str)):
+        return None
+    try:
+        length = len(column)
+    except TypeError:  # a number of another kind, a numpy scalar
+        return None
+    return None if length == 1 else length
+
+
+def _site_count(site_columns: Any) -> int:
+    """The sites of the columns of more than one element, which must all have as many."""
+    count, first = 1, None
+    for name, column in site_columns.items():
+        length = _length(column)
+        if length is None:
+            continue
+        if first is None:
+            count, first = length, name
+        elif length != count:
+            raise ValueError(f"{name} has {length} elements but {first} has {count}: give "
+                             f"one value, or one per site")
+    return count
+
+
+def _sites_of(column: Any, chunk: slice) -> Any:
+    """The chunk's sites of a site column (a pandas Series by position)."""
+    if _length(column) is None:
+        return column
+    return getattr(column, "iloc", column)[chunk]
+
+
+def _dtype_name(dtype: Any) -> Any:
+    """'float64' or 'float32' for numpy's names and types of them; anything else as it is,
+    for the native function to refuse."""
+    if dtype is None or isinstance(dtype, str) and dtype in ("float64", "float32"):
+        return dtype
+    numpy = sys.modules.get("numpy")
+    if numpy is not None:
+        try:
+            return numpy.dtype(dtype).name
+        except TypeError:
+            pass
+    return dtype
+
+
+def _out_arrays(out: Optional[Mapping[str, Any]]) -> Optional[dict]:
+    """`out=` as a dict of its own, read once."""
+    if out is None:
+        return None
+    if not isinstance(out, Mapping):
+        raise TypeError(f"out must be a mapping of column names to arrays, not "
+                        f"{type(out).__name__}")
+    return dict(out)
 
 
 @_documented

@@ -47,9 +47,10 @@ def as_array(column: Column) -> Column:
     return column if convert is None else cast(Column, convert(column))
 
 
-def as_arrays(columns: Tuple[Optional[Column], ...]) -> Tuple[Any, ...]:
-    """as_array of each column; a column not computed stays None."""
+def as_arrays(columns: Tuple[Any, ...]) -> Tuple[Any, ...]:
+    """as_array of each Column; a column not computed stays None, and the caller's own array
+    (out=) stays itself."""
     convert = _converter()
     if convert is None:
         return columns
-    return tuple(None if column is None else convert(column) for column in columns)
+    return tuple(convert(column) if type(column) is Column else column for column in columns)

@@ -223,6 +223,8 @@ class Frame:
     _row_kind: ClassVar[str]
     # The columns of instants (seconds since 1970-01-01 UTC), given as Timestamps.
     _instants: ClassVar[Tuple[str, ...]] = ()
+    # The index of a grid's first site: a chunk's of sun_position_grid_chunks.
+    _first_site: int = 0
 
     def to_pandas(self) -> Any:
         """The columns as a pandas DataFrame: columns not asked for are left out, the index is
@@ -244,9 +246,10 @@ class Frame:
         if len(self._shape) == 2:
             if len(rows) == 1 and self._shape[0] != 1:
                 rows = rows.repeat(self._shape[0])
-            index = pandas.MultiIndex.from_product(
-                [rows.rename(rows.name or self._row_kind),
-                 pandas.RangeIndex(self._shape[1], name="site")])
+            sites = pandas.RangeIndex(self._first_site, self._first_site + self._shape[1],
+                                      name="site")
+            index = pandas.MultiIndex.from_product([rows.rename(rows.name or self._row_kind),
+                                                    sites])
         else:
             count = self._shape[0]
             index = rows.repeat(count) if len(rows) == 1 and count != 1 else rows
@@ -340,6 +343,6 @@ class Grid(Frame):
             {name: ((dim, "site"), values, instant if name in self._instants else {})
              for name, values in present.items()},
             coords={dim: rows.rename(dim),
-                    "site": numpy.arange(count),
+                    "site": numpy.arange(self._first_site, self._first_site + count),
                     "latitude": ("site", numpy.broadcast_to(latitude, (count,))),
                     "longitude": ("site", numpy.broadcast_to(longitude, (count,)))})

@@ -12,10 +12,12 @@ _Result = TypeVar("_Result", bound=Frame)
 
 
 def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int, ...]], *,
-           given: Any, zone: Any = None, sites: Optional[Tuple[Any, Any]] = None) -> _Result:
+           given: Any, zone: Any = None, sites: Optional[Tuple[Any, Any]] = None,
+           first_site: int = 0) -> _Result:
     """The result of a native function's (columns, the rows' index, the columns' shape),
     called with the times or dates `given`, and for to_pandas() and to_xarray() the call's
-    timezone (for a grid, one zone or one per site) and the sites' (latitude, longitude)."""
+    timezone (for a grid, one zone or one per site), the sites' (latitude, longitude) and the
+    index of the first of them."""
     columns, rows, shape = native
     made: _Result = _as_tuple(kind, as_arrays(columns))
     made._rows = rows
@@ -23,6 +25,8 @@ def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int
     made._given = kept_instants(given)
     made._zone = kept(zone) if sites is None else kept_site_zones(zone)
     made._sites = None if sites is None else (kept(sites[0]), kept(sites[1]))
+    if first_site:
+        made._first_site = first_site
     return made
 
 

@@ -1,8 +1,8 @@
-from typing import Any, Iterable, Iterator, List, Optional, Tuple, overload
+from typing import Any, Dict, Iterable, Iterator, List, Optional, Tuple, overload
 
 class Column:
-    """A result column: float64 ('d') elements, or int8 ('b') for polar; 1-D, or 2-D
-    (instants, sites) for a grid. Shares its memory through the buffer protocol. Where numpy
+    """A result column: float64 ('d') or float32 ('f') elements, or int8 ('b') for polar; 1-D,
+    or 2-D (instants, sites) for a grid. Shares its memory through the buffer protocol. Where numpy
     can be imported the qorv functions give each as a numpy array over it instead, which has
     every operation below (but ==, element by element)."""
     @property
@@ -38,10 +38,20 @@ __version__: str
 # The vector width the process computes with: "avx512", "avx2", "sse2" or "scalar".
 vector_width: str
 
+class GridInstants:
+    """The instants' halves of SPA of a grid, made by grid_instants."""
+    @property
+    def seconds(self) -> Column: ...
+
+def grid_instants(*, times: Any, delta_ut1: Any, delta_t: Any,
+                  threads: Optional[int]) -> GridInstants: ...
+# times may be a GridInstants for a grid, with delta_ut1 and delta_t None; a column out= gives
+# is the caller's array itself.
 def sun_position(*, times: Any, latitude: Any, longitude: Any, elevation: Any, pressure: Any,
                  temperature: Any, delta_ut1: Any, delta_t: Any, atmos_refract: Any,
                  slope: Any, azm_rotation: Any, columns: Any, threads: Optional[int],
-                 grid: bool) -> _Positions: ...
+                 grid: bool, dtype: Optional[str], out: Optional[Dict[str, Any]]
+                 ) -> _Positions: ...
 def sun_rise_transit_set(*, dates: Any, latitude: Any, longitude: Any, timezone: Any,
                          elevation: Any, pressure: Any, temperature: Any, delta_ut1: Any,
                          delta_t: Any, atmos_refract: Any, threads: Optional[int]

@@ -171,7 +171,8 @@ class SeriesArguments(HostileCase):
                 keywords = dict(times=array_of_times, latitude=Evil(), longitude=[0.0] * 3,
                                 elevation=0.0, pressure=1013.25, temperature=12.0,
                                 delta_ut1=0.0, delta_t=None, atmos_refract=0.5667, slope=None,
-                                azm_rotation=None, columns=None, threads=1, grid=False)
+                                azm_rotation=None, columns=None, threads=1, grid=False,
+                                dtype=None, out=None)
                 columns, rows, shape = _series.sun_position(**keywords)
                 print(len(columns[0]), shape, keywords)
             """.replace("array_of_times", "[1e9 + i for i in range(3)]"), ["3 (3,) {}"]),

@@ -10,8 +10,9 @@ import unittest
 import qorv
 
 SECTIONS = ["Parameters", "Returns", "Raises", "Notes", "Examples"]
-FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_rise_transit_set,
-             qorv.sun_events, qorv.sun_events_grid, qorv.estimate_delta_t]
+FUNCTIONS = [qorv.sun_position, qorv.sun_position_grid, qorv.sun_position_grid_chunks,
+             qorv.sun_rise_transit_set, qorv.sun_events, qorv.sun_events_grid,
+             qorv.estimate_delta_t]
 
 
 def documented_parameters(docstring):

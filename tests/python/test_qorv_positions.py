@@ -398,7 +398,7 @@ class ColumnType(unittest.TestCase):
                     self.assertEqual(memoryview(back).format, memoryview(column).format)
                     self.assertEqual(back.shape, column.shape)
         # The last two: no rows, but a row's stride beyond a Py_ssize_t.
-        for arguments in [("d", (3,), b"\0" * 8), ("f", (1,), b"\0" * 4), ("d", (), b""),
+        for arguments in [("d", (3,), b"\0" * 8), ("e", (1,), b"\0" * 2), ("d", (), b""),
                           ("d", (0, 2**60 + 1), b""), ("b", (0, 2**63), b"")]:
             with self.subTest(arguments=arguments):
                 with self.assertRaises((ValueError, OverflowError)):

@@ -9,8 +9,9 @@ import unittest
 WIDTHS = ["avx512", "avx2", "sse2", "scalar"]  # widest first
 
 # The bits of every kind of call: one site over instants spread over the years -2000..6000,
-# a site per instant, one instant over many sites, a grid, regular minutes; on two threads
-# too, which split the points into blocks of other sizes.
+# a site per instant, one instant over many sites, a grid, regular minutes, float32 points and
+# grids, a grid in chunks of sites; on two threads too, which split the points into blocks of
+# other sizes.
 CHILD = """
 import array, hashlib, random
 import qorv
@@ -29,7 +30,14 @@ for threads in (1, 2):
                 qorv.sun_position(times[:1] * n, lat, lon, delta_t=69.0, threads=threads),
                 qorv.sun_position_grid(times[:67], lat[:45], lon[:45], delta_t=69.0,
                                        threads=threads),
-                qorv.sun_position(minutes, 39.7, -105.2, threads=threads)):
+                qorv.sun_position(minutes, 39.7, -105.2, threads=threads),
+                qorv.sun_position(times, lat, lon, delta_t=69.0, dtype="float32",
+                                  threads=threads),
+                qorv.sun_position_grid(times[:67], lat[:45], lon[:45], delta_t=69.0,
+                                       dtype="float32", threads=threads),
+                *(chunk for _, chunk in qorv.sun_position_grid_chunks(
+                    times[:67], lat[:45], lon[:45], sites_per_chunk=20, delta_t=69.0,
+                    threads=threads))):
         for name in ("zenith", "azimuth", "apparent_elevation", "equation_of_time",
                      "incidence"):
             column = getattr(sun, name, None)
