@@ -309,7 +309,8 @@ class SeriesArguments(HostileCase):
                         times=times, latitude=[40.0, 50.0], longitude=0.0, elevation=0.0,
                         pressure=1013.25, temperature=12.0, delta_ut1=0.0, delta_t=None,
                         atmos_refract=0.5667, slope=None, azm_rotation=None,
-                        columns=("zenith",), threads=threads, grid=False)
+                        columns=("zenith",), threads=threads, grid=False, dtype=None,
+                        out=None)
                 columns, rows, shape = call(times, Threads())
                 want, _, _ = call([1.7e9], 1)
                 print(rows.tolist(), columns[0] == want[0])
@@ -585,7 +586,7 @@ class ColumnMemory(HostileCase):
                     times=array.array("d", range(20000)), latitude=latitude, longitude=0.0,
                     elevation=0.0, pressure=1013.25, temperature=12.0, delta_ut1=0.0,
                     delta_t=None, atmos_refract=0.5667, slope=None, azm_rotation=None,
-                    columns=("zenith",), threads=1, grid=False)
+                    columns=("zenith",), threads=1, grid=False, dtype=None, out=None)
             def addresses(columns, rows):
                 return {ctypes.addressof(ctypes.c_char.from_buffer(column))
                         for column in (columns[0], rows)}
