@@ -30,6 +30,31 @@ def table(done):
     return list(csv.DictReader(io.StringIO(done.stdout)))
 
 
+def on_terminal(arguments, stdout=None):
+    """Runs python -m qorv with its standard error, and its standard output unless stdout is
+    given, on a new terminal; returns what the terminal showed once the child has ended."""
+    primary, secondary = pty.openpty()
+    try:
+        with subprocess.Popen([sys.executable, "-m", "qorv", *arguments],
+                              stdout=stdout if stdout is not None else secondary,
+                              stderr=secondary) as child:
+            os.close(secondary)
+            shown = b""
+            while True:
+                try:
+                    read = os.read(primary, 1 << 16)
+                except OSError:  # the terminal closed with the child
+                    break
+                if not read:
+                    break
+                shown += read
+            if child.wait(timeout=120) != 0:
+                raise AssertionError(f"python -m qorv exited {child.returncode}: {shown!r}")
+    finally:
+        os.close(primary)
+    return shown
+
+
 class Events(unittest.TestCase):
     def test_a_year_of_local_days_in_a_zone(self):
         done = run("events", *DENVER, "--timezone", "America/Denver", "--start", "2024-01-01",
@@ -165,25 +190,8 @@ class Streaming(unittest.TestCase):
     def test_progress_only_on_a_terminal(self):
         arguments = ["position", *DENVER, "--start", "2024-06-21T00:00Z", "--step", "1s",
                      "--end"]
-        primary, secondary = pty.openpty()
         with tempfile.TemporaryFile() as out:
-            try:
-                with subprocess.Popen([sys.executable, "-m", "qorv", *arguments,
-                                       "2024-06-21T19:26:40Z"], stdout=out,
-                                      stderr=secondary) as child:
-                    os.close(secondary)
-                    shown = b""
-                    while True:
-                        try:
-                            read = os.read(primary, 4096)
-                        except OSError:  # the terminal closed with the child
-                            break
-                        if not read:
-                            break
-                        shown += read
-                    self.assertEqual(child.wait(timeout=120), 0)
-            finally:
-                os.close(primary)
+            shown = on_terminal([*arguments, "2024-06-21T19:26:40Z"], stdout=out)
             out.seek(0)
             rows = out.read().decode().splitlines()
         # Each instant once, in order, over more than one chunk.
@@ -199,25 +207,8 @@ class Streaming(unittest.TestCase):
 
     def test_no_progress_among_rows_on_one_terminal(self):
         """Standard output and standard error on the same terminal: rows and nothing else."""
-        primary, secondary = pty.openpty()
-        try:
-            with subprocess.Popen([sys.executable, "-m", "qorv", "position", *DENVER,
-                                   "--start", "2024-06-21T00:00Z", "--end",
-                                   "2024-06-21T19:26:40Z", "--step", "1s"],
-                                  stdout=secondary, stderr=secondary) as child:
-                os.close(secondary)
-                shown = b""
-                while True:
-                    try:
-                        read = os.read(primary, 1 << 16)
-                    except OSError:  # the terminal closed with the child
-                        break
-                    if not read:
-                        break
-                    shown += read
-                self.assertEqual(child.wait(timeout=120), 0)
-        finally:
-            os.close(primary)
+        shown = on_terminal(["position", *DENVER, "--start", "2024-06-21T00:00Z", "--end",
+                             "2024-06-21T19:26:40Z", "--step", "1s"])
         lines = shown.decode().splitlines()
         self.assertEqual(len(lines), 70001)
         self.assertNotIn("python -m qorv:", shown.decode())
