@@ -14,6 +14,12 @@ _MODULES = os.path.dirname(
 if os.path.basename(_MODULES) == "qorv":
     _MODULES = os.path.dirname(_MODULES)
 _PYTHON_VERSION = f"{sys.version_info[0]}.{sys.version_info[1]}"
+# One cache for the process's runs: each run then reads the standard library's stubs from it
+# rather than analysing them anew.
+_CACHE = tempfile.TemporaryDirectory(prefix="qorv-mypy-cache-")
+# mypy never loads our modules: a sanitizer runtime preloaded for them would only slow it.
+_ENVIRONMENT = {name: value for name, value in os.environ.items()
+                if name not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
 
 
 def mypy(program, *options):
@@ -24,6 +30,6 @@ def mypy(program, *options):
             f.write(program)
         done = subprocess.run(
             ["mypy", "--python-version", _PYTHON_VERSION, "--check-untyped-defs", *options,
-             "--cache-dir", os.path.join(work, "cache"), path],
-            capture_output=True, text=True, env=dict(os.environ, MYPYPATH=_MODULES))
+             "--cache-dir", _CACHE.name, path],
+            capture_output=True, text=True, env=dict(_ENVIRONMENT, MYPYPATH=_MODULES))
     return done.returncode, done.stdout + done.stderr
