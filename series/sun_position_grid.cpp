@@ -6,6 +6,7 @@
 #include "spa_series.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -105,6 +106,41 @@ void make_sites(const position_inputs &in, int function, bool incidence_wanted, 
     }
 }
 
+// The halves of a call's instants that its threads share, made a group of instants_together
+// at a time (from a multiple of it) by the first thread to need them, so that no group is made
+// twice however the runs of points cut the instants.
+class shared_instants {
+  public:
+    explicit shared_instants(std::size_t instants)
+        : groups_(new std::atomic<int>[(instants + instants_together - 1) / instants_together]()) {
+        made_.seconds.resize(instants);
+        made_.codes.resize(instants);
+        made_.halves.resize(instants);
+    }
+
+    // Instant t's group, made here unless another thread has begun it: false then (and the
+    // caller makes its own).
+    bool has(const position_inputs &in, std::size_t t, thread_scratch &scratch) {
+        std::atomic<int> &group = groups_[t / instants_together];
+        int state = group.load(std::memory_order_acquire);
+        if (state == unmade && group.compare_exchange_strong(state, making)) {
+            const std::size_t first = t / instants_together * instants_together;
+            make_instants(in, first, std::min(instants_together, made_.seconds.size() - first),
+                          scratch.records, scratch.memo, &made_.seconds[first],
+                          &made_.codes[first], &made_.halves[first]);
+            group.store(made, std::memory_order_release);
+            return true;
+        }
+        return state == made;
+    }
+    const instant_halves &halves() const { return made_; }
+
+  private:
+    enum : int { unmade, making, made };
+    instant_halves made_;
+    std::unique_ptr<std::atomic<int>[]> groups_;
+};
+
 } // namespace
 
 bool make_grid_instants(std::size_t instants, const position_inputs &in,
@@ -124,6 +160,17 @@ bool make_grid_instants(std::size_t instants, const position_inputs &in,
         }
         return true;
     });
+}
+
+run_options grid_run_options() {
+    run_options options;
+    // A thread's start and join cost 20-100 us here, 2000-4000 of a grid's points: measured
+    // in one run (100 instants x 30 to 100 sites, one thread against two, interleaved), two
+    // threads were as fast as one at 2000-3000 points and 1.3x at 10^4. Each thread gets at
+    // least the points of a break-even grid and more, so that a late start on a loaded host
+    // still pays: a grid of 10^4 points runs on two.
+    options.per_thread = 4096;
+    return options;
 }
 
 series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
@@ -168,11 +215,13 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
         }
     }
 
-    // Each thread keeps the halves of the instants it is on and of the next ones, made
-    // together: a thread takes its blocks in increasing order, so it meets each instant's
-    // points in one or a few runs, and only where its run ends (or another thread's blocks
-    // begin) are some of the instants it made not its own. A run of an instant's points goes
-    // to spa_calculate_block_points a block of sites at a time.
+    // The instants' halves are made instants_together at a time: on one thread into its
+    // scratch, as it meets them; on several, into halves they share, by the first thread to
+    // need each group (a thread whose group another is making makes its own copy rather than
+    // wait). A run of an instant's points goes to spa_calculate_block_points a block of sites
+    // at a time.
+    std::unique_ptr<shared_instants> shared_halves(
+        made == nullptr && threads > 1 ? new shared_instants(instants) : nullptr);
     first_point_error error;
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {
@@ -183,13 +232,18 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
                 const std::size_t lane = shared_sites ? first_site % SPA_SITE_BLOCK : 0;
                 const std::size_t n =
                     std::min({SPA_SITE_BLOCK - lane, end - i, sites - first_site});
-                if (made == nullptr && t - own.first_instant >= own.instant_count) {
-                    make_own_instants(in, t, std::min(instants_together, instants - t), own);
+                const instant_halves *from = made;
+                if (from == nullptr && t - own.first_instant >= own.instant_count) {
+                    if (shared_halves != nullptr && shared_halves->has(in, t, own)) {
+                        from = &shared_halves->halves();
+                    } else {
+                        make_own_instants(in, t, std::min(instants_together, instants - t), own);
+                    }
                 }
-                const std::size_t k = made != nullptr ? t : t - own.first_instant;
-                const double seconds = made != nullptr ? made->seconds[k] : own.seconds[k];
-                const int instant_code = made != nullptr ? made->codes[k] : own.instant_codes[k];
-                const spa_instant &instant = made != nullptr ? made->halves[k] : own.instants[k];
+                const std::size_t k = from != nullptr ? t : t - own.first_instant;
+                const double seconds = from != nullptr ? from->seconds[k] : own.seconds[k];
+                const int instant_code = from != nullptr ? from->codes[k] : own.instant_codes[k];
+                const spa_instant &instant = from != nullptr ? from->halves[k] : own.instants[k];
                 if (first_site == 0 && out.times != nullptr) { // one thread's, each instant
                     out.times[t] = seconds;
                 }

@@ -27,6 +27,9 @@ struct instant_halves {
 bool make_grid_instants(std::size_t instants, const position_inputs &in,
                         const run_options &options, instant_halves &made);
 
+// The blocks and threads for a run of sun_position_grid.
+run_options grid_run_options();
+
 // instants x sites points, point (t, s) at index t * sites + s of each output column. Of the
 // inputs, times, site.delta_ut1 and site.delta_t are indexed by instant, the others by site.
 // A point's record is the one sun_positions makes for its time and site; on an error, the

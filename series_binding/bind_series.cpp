@@ -417,7 +417,7 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
                                                        made ? &made->halves : nullptr)
                            : series::sun_positions(count, in, out, options);
         },
-        as_grid ? series::run_options() : series::record_run_options());
+        as_grid ? series::grid_run_options() : series::record_run_options());
     return index.with(columns);
 }
 

@@ -258,20 +258,19 @@ TEST_P(SeriesThreads, StopsWhenAskedToAndJoinsItsThreads) {
     }
 }
 
-// A grid of the table's first `instants` times (with their delta_t) x its first `sites` sites,
-// one of them rounding-sensitive (the published procedure), against spa_calculate on each
-// point's record: every column, with the instants' halves made on any thread.
-TEST_P(SeriesThreads, GridIsSpaCalculateBitForBit) {
-    const std::size_t instants = 37, sites = 101, n = instants * sites;
+// sun_position_grid of instants x sites on `threads` against spa_calculate, point by point.
+void check_grid_bits(unsigned threads, std::size_t instants, std::size_t sites) {
+    SCOPED_TRACE(testing::Message() << instants << " x " << sites);
+    const std::size_t n = instants * sites;
     position_table table(n);
     std::vector<double> temperature(sites, 11.0);
-    temperature[50] = -150.0;
+    temperature[sites / 2] = -150.0;
     series::position_inputs in = table.inputs(true);
     in.site.temperature =
         series::column(temperature.data(), sizeof(double), series::column::element::float64);
     position_columns out(n);
     const series::series_outcome outcome =
-        series::sun_position_grid(instants, sites, in, out.outputs(), with_threads(GetParam()));
+        series::sun_position_grid(instants, sites, in, out.outputs(), with_threads(threads));
     ASSERT_TRUE(outcome.completed);
     ASSERT_FALSE(outcome.error) << series::point_error_message(*outcome.error,
                                                                {"times", false, sites});
@@ -295,6 +294,18 @@ TEST_P(SeriesThreads, GridIsSpaCalculateBitForBit) {
                     << "instant " << t << ", site " << s << ", column " << k;
             }
         }
+    }
+}
+
+// A grid of the table's first `instants` times (with their delta_t) x its first `sites` sites,
+// one of them rounding-sensitive (the published procedure), against spa_calculate on each
+// point's record: every column, with the instants' halves made on any thread. With few sites
+// the threads' runs begin mid-instant in later groups of instants, whose halves one thread
+// makes for the others (or another makes its own copy while they are being made).
+TEST_P(SeriesThreads, GridIsSpaCalculateBitForBit) {
+    for (const auto &[instants, sites] :
+         {std::pair<std::size_t, std::size_t>{37, 101}, {130, 31}}) {
+        check_grid_bits(GetParam(), instants, sites);
     }
 }
 
