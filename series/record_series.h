@@ -49,7 +49,8 @@ struct record_savings {
 };
 
 // fill_inputs(i, record, memo) writes point i's inputs into a record (every input the selector
-// reads), fill_record_inputs' through the memo of the thread's block, and returns the time or
+// reads; with savings.site, the time inputs alone will do, as the site's are written in from
+// it), fill_record_inputs' through the memo of the thread's block, and returns the time or
 // date it read for them, and write(i, record, time, eot) stores
 // a successful point's results (eot: its equation of time, with savings.eot; with
 // savings.columns, the results are in them already, not in the record, and their block's

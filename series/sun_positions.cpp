@@ -15,10 +15,15 @@ namespace qorv::series {
 namespace {
 
 // The inputs of point i's record: its time at timezone 0, and the surface where the
-// incidence is asked for. Returns the time.
-double fill_point_inputs(const position_inputs &in, std::size_t i, int function, spa_data &spa,
-                         time_inputs_memo &memo) {
+// incidence is asked for; with the terms of a single site, its time inputs alone, as the
+// calculation writes the site's into each record. Returns the time.
+double fill_point_inputs(const position_inputs &in, std::size_t i, int function, bool site_terms,
+                         spa_data &spa, time_inputs_memo &memo) {
     const double seconds = in.times[i];
+    if (site_terms) {
+        fill_time_inputs(in.site, i, seconds, 0.0, spa, &memo);
+        return seconds;
+    }
     fill_record_inputs(in.site, i, seconds, 0.0, spa, &memo);
     if (function == SPA_ZA_INC) {
         spa.slope = in.slope[i];
@@ -69,7 +74,7 @@ series_outcome sun_positions(std::size_t count, const position_inputs &in,
     return calculate_records(
         count, options,
         [&](std::size_t i, spa_data &spa, time_inputs_memo &memo) {
-            return fill_point_inputs(in, i, function, spa, memo);
+            return fill_point_inputs(in, i, function, site.has_value(), spa, memo);
         },
         [&](std::size_t i, const spa_data &, double time, double) {
             if (out.times != nullptr) {
