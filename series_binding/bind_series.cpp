@@ -288,6 +288,10 @@ struct made_instants {
     series::instant_halves halves;
 };
 
+// GridInstants' type, set where it is bound: pybind11's isinstance looks the type up by its
+// C++ type at every call, a good part of a call of one point.
+PyTypeObject *grid_instants_type = nullptr;
+
 py::object grid_instants(py::handle times, py::handle delta_ut1, py::handle delta_t,
                          py::handle threads) {
     const series_column times_column = series_column::instants(times, "times");
@@ -355,7 +359,7 @@ py::tuple sun_position(py::handle times, py::handle latitude, py::handle longitu
     }
     const bool grid = grid_flag.ptr() == Py_True;
     const made_instants *made = nullptr;
-    if (py::isinstance<made_instants>(times)) {
+    if (PyObject_TypeCheck(times.ptr(), grid_instants_type)) {
         if (!grid || !delta_ut1.is_none() || !delta_t.is_none()) {
             raise(PyExc_TypeError, "grid_instants' times are a grid's, with their own "
                                    "delta_ut1 and delta_t (None here)");
@@ -673,9 +677,10 @@ void bind_series(py::module_ &m) {
         "None where not asked for; the times as read (seconds) and the columns' shape. "
         "times may be grid_instants' for a grid. qorv.sun_position and "
         "qorv.sun_position_grid give them names and defaults.");
-    py::class_<made_instants>(m, "GridInstants",
-                              "The instants' halves of SPA of a grid, made by grid_instants.")
-        .def_readonly("seconds", &made_instants::seconds, "The times as read, seconds.");
+    py::class_<made_instants> instants_class(
+        m, "GridInstants", "The instants' halves of SPA of a grid, made by grid_instants.");
+    instants_class.def_readonly("seconds", &made_instants::seconds, "The times as read, seconds.");
+    grid_instants_type = reinterpret_cast<PyTypeObject *>(instants_class.ptr());
     def_keywords_only(m, "grid_instants", &grid_instants,
                       std::array<const char *, 4>{"times", "delta_ut1", "delta_t", "threads"},
                       "GridInstants",

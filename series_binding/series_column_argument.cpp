@@ -211,9 +211,10 @@ series_column_argument::~series_column_argument() {
 
 series_column_argument series_column_argument::numbers(py::handle object, const char *name) {
     series_column_argument argument(name);
-    const std::string accepted = " must be a number or a 1-D sequence or buffer of numbers, not ";
+    // Not a std::string: a call of one point reads some ten numbers, each would allocate one.
+    const char *const accepted = " must be a number or a 1-D sequence or buffer of numbers, not ";
     if (PyBool_Check(object.ptr())) {
-        raise(PyExc_TypeError, name + accepted + "bool");
+        raise(PyExc_TypeError, std::string(name) + accepted + "bool");
     }
     if (PyFloat_Check(object.ptr()) || PyLong_Check(object.ptr())) {
         argument.number_ = number_of(object);
@@ -221,12 +222,12 @@ series_column_argument series_column_argument::numbers(py::handle object, const 
     }
     if (PyUnicode_Check(object.ptr()) || PyBytes_Check(object.ptr()) ||
         PyByteArray_Check(object.ptr())) {
-        raise(PyExc_TypeError, name + accepted + type_name(object));
+        raise(PyExc_TypeError, std::string(name) + accepted + type_name(object));
     }
     const array_like like = array_like_of(object);
     if (like == array_like::booleans || like == array_like::datetimes ||
         like == array_like::other) {
-        raise(PyExc_TypeError, name + accepted + dtype_text(object));
+        raise(PyExc_TypeError, std::string(name) + accepted + dtype_text(object));
     }
     // A number of another type (Decimal, a numpy scalar of any width) before any buffer it
     // may also offer; a sequence is a column even where it converts to a number.
@@ -242,16 +243,16 @@ series_column_argument series_column_argument::numbers(py::handle object, const 
         argument.convert_sequence(object, false);
         return argument;
     }
-    raise(PyExc_TypeError, name + accepted + type_name(object));
+    raise(PyExc_TypeError, std::string(name) + accepted + type_name(object));
 }
 
 series_column_argument series_column_argument::instants(py::handle object, const char *name) {
-    const std::string accepted =
+    const char *const accepted =
         " must be a 1-D sequence or buffer of seconds since 1970-01-01 UTC, numpy datetime64, "
         "an aware pandas DatetimeIndex or Series, or a sequence of aware datetime.datetime, not ";
     if (PyUnicode_Check(object.ptr()) || PyBytes_Check(object.ptr()) ||
         PyByteArray_Check(object.ptr())) {
-        raise(PyExc_TypeError, name + accepted + type_name(object));
+        raise(PyExc_TypeError, std::string(name) + accepted + type_name(object));
     }
     series_column_argument argument(name);
     // The dtype before any buffer: numpy's datetime64 scalars offer their bytes as one.
@@ -261,12 +262,12 @@ series_column_argument series_column_argument::instants(py::handle object, const
         return argument;
     }
     if (like == array_like::booleans || like == array_like::other) {
-        raise(PyExc_TypeError, name + accepted + dtype_text(object));
+        raise(PyExc_TypeError, std::string(name) + accepted + dtype_text(object));
     }
     if (argument.view_buffer(object) ||
         (like == array_like::numbers && argument.view_buffer(array_of(object, name)))) {
         if (argument.is_number()) {
-            raise(PyExc_TypeError, name + accepted + "a buffer of no dimension");
+            raise(PyExc_TypeError, std::string(name) + accepted + "a buffer of no dimension");
         }
         return argument;
     }
@@ -276,7 +277,7 @@ series_column_argument series_column_argument::instants(py::handle object, const
         return argument;
     }
     if (!PySequence_Check(object.ptr())) {
-        raise(PyExc_TypeError, name + accepted + type_name(object));
+        raise(PyExc_TypeError, std::string(name) + accepted + type_name(object));
     }
     argument.convert_sequence(object, true);
     return argument;

@@ -208,8 +208,8 @@ def sun_position(times: Instants, latitude: Numbers, longitude: Numbers, *,
         times=times, latitude=latitude, longitude=longitude, elevation=elevation,
         pressure=pressure, temperature=temperature, delta_ut1=delta_ut1, delta_t=delta_t,
         atmos_refract=atmos_refract, slope=slope, azm_rotation=azm_rotation, columns=columns,
-        threads=threads, grid=False, dtype=_dtype_name(dtype), out=_out_arrays(out)),
-        given=times)
+        threads=threads, grid=False, dtype=dtype if dtype is None else _dtype_name(dtype),
+        out=out if out is None else _out_arrays(out)), given=times)
 
 
 @_documented

@@ -36,8 +36,9 @@ def _converter() -> Optional[Callable[[Column], Any]]:
     global _as_array
     if _as_array is _unknown:
         _as_array = _numpy_view()
-    # (A type in quotes: subscripting typing's generics at every call cost more than the call.)
-    return cast("Optional[Callable[[Column], Any]]", _as_array)
+    # Not typing.cast: a call of its own, which a result of one point would pay each time.
+    converter: Optional[Callable[[Column], Any]] = _as_array
+    return converter
 
 
 def as_array(column: Column) -> Column:
@@ -50,7 +51,7 @@ def as_array(column: Column) -> Column:
 def as_arrays(columns: Tuple[Any, ...]) -> Tuple[Any, ...]:
     """as_array of each Column; a column not computed stays None, and the caller's own array
     (out=) stays itself."""
-    convert = _converter()
+    convert = _as_array if _as_array is not _unknown else _converter()
     if convert is None:
         return columns
     return tuple(convert(column) if type(column) is Column else column for column in columns)

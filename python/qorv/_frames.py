@@ -170,6 +170,11 @@ def kept_site_zones(timezone: Any) -> Any:
 _MICROSECONDS = "datetime.datetime"
 
 
+# The types of times or dates that kept_instants keeps as None (seconds, a buffer of them, a
+# date's text), told by type alone before its call, which a call of one point would pay for.
+NOT_INSTANTS = frozenset((float, int, str, array.array, memoryview))
+
+
 def kept_instants(given: Any) -> Any:
     """The caller's times or dates as to_pandas() indexes by them, where they are exact: a pandas
     DatetimeIndex as it is (immutable), a Series of datetimes and numpy datetime64 as copies,

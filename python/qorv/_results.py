@@ -3,7 +3,7 @@ or qorv.Column without numpy: qorv._arrays), with to_pandas() (qorv._frames)."""
 from typing import Any, NamedTuple, Optional, Tuple, Type, TypeVar
 
 from qorv._arrays import as_arrays
-from qorv._frames import Frame, Grid, kept, kept_instants, kept_site_zones
+from qorv._frames import NOT_INSTANTS, Frame, Grid, kept, kept_instants, kept_site_zones
 from qorv._series import Column
 
 # The named tuple of a tuple of columns in field order, without a Python-level __new__.
@@ -20,11 +20,17 @@ def result(kind: Type[_Result], native: Tuple[Tuple[Any, ...], Column, Tuple[int
     index of the first of them."""
     columns, rows, shape = native
     made: _Result = _as_tuple(kind, as_arrays(columns))
-    made._rows = rows
-    made._shape = shape
-    made._given = kept_instants(given)
-    made._zone = kept(zone) if sites is None else kept_site_zones(zone)
-    made._sites = None if sites is None else (kept(sites[0]), kept(sites[1]))
+    # The attributes in one store of their dict, and no call where there is nothing to keep:
+    # each store or call is some 800 instructions of a one-point call's 40,000.
+    if sites is None:
+        kept_zone = None if zone is None else kept(zone)
+    else:
+        kept_zone = kept_site_zones(zone)
+    made.__dict__ = {
+        "_rows": rows, "_shape": shape,
+        "_given": None if type(given) in NOT_INSTANTS else kept_instants(given),
+        "_zone": kept_zone,
+        "_sites": None if sites is None else (kept(sites[0]), kept(sites[1]))}
     if first_site:
         made._first_site = first_site
     return made
