@@ -58,8 +58,9 @@ GRID_REPEATS = 3
 
 # The targets the figures are stated against.
 TARGET_ONE_THREAD_US = 0.25
+TARGET_ONE_THREAD_ZENITH_AZIMUTH_US = 0.18
 TARGET_TWO_THREAD_SPEED_UP = 1.85
-TARGET_SINGLE_POINT_US = 3.0
+TARGET_SINGLE_POINT_US = 2.8
 TARGET_LOOP_RATIO = 5.0
 TARGET_TEXTBOOK_RATIO = 27.0
 TARGET_GRID_TWO_COLUMNS_US = 0.030
@@ -222,6 +223,10 @@ def report_targets(figures):
     print()
     print(f"{'one-thread us/pt at N=10**6':44s} {one_thread:9.3f}   target <= "
           f"{TARGET_ONE_THREAD_US}: {verdict(one_thread <= TARGET_ONE_THREAD_US)}")
+    zenith_azimuth = figures[f"sun_position, N={SIZES[-1]}, zenith+azimuth, threads=1"]
+    print(f"{'one-thread us/pt at N=10**6, zenith+azimuth':44s} {zenith_azimuth:9.3f}   "
+          f"target <= {TARGET_ONE_THREAD_ZENITH_AZIMUTH_US}: "
+          f"{verdict(zenith_azimuth <= TARGET_ONE_THREAD_ZENITH_AZIMUTH_US)}")
     print(f"{'two-thread speed-up at N=10**6':44s} {speed_up:9.2f}x  target >= "
           f"{TARGET_TWO_THREAD_SPEED_UP}x: {verdict(speed_up >= TARGET_TWO_THREAD_SPEED_UP)}")
     print(f"{'SPACalculator loop / one thread':44s} {loop / one_thread:9.2f}x  target >= "

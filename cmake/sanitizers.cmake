@@ -14,3 +14,14 @@ if(QORV_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# A vector kernel is one unrolled function per width with thousands of loads; UBSan's checks
+# of each pointer (alignment, null, object size, bounds) make g++ take minutes over it where it
+# takes seconds without them. ASan still checks every one of those accesses, and UBSan the
+# arithmetic. Source properties belong to a folder: call this from the kernels' own.
+function(qorv_sanitize_kernels)
+  if(QORV_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS
+                                "-fno-sanitize=alignment,null,object-size,bounds")
+  endif()
+endfunction()
