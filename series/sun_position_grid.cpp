@@ -17,6 +17,10 @@ namespace {
 
 // The instants whose halves a thread makes together: a block of the sums' vector lanes.
 constexpr std::size_t instants_together = 32;
+// The most instants whose halves a call's threads share (about 1.4 MB of them). Sharing saves
+// only the groups where two threads' runs meet, a group a thread: worth it among few instants,
+// while among many it would hold every instant's halves for the call where each thread keeps 32.
+constexpr std::size_t most_shared_instants = 4096;
 
 // The sites' halves in blocks of SPA_SITE_BLOCK side by side (site s in lane s % SPA_SITE_BLOCK
 // of block s / SPA_SITE_BLOCK), as spa_calculate_block_points takes them, and
@@ -220,8 +224,10 @@ series_outcome sun_position_grid(std::size_t instants, std::size_t sites,
     // need each group (a thread whose group another is making makes its own copy rather than
     // wait). A run of an instant's points goes to spa_calculate_block_points a block of sites
     // at a time.
-    std::unique_ptr<shared_instants> shared_halves(
-        made == nullptr && threads > 1 ? new shared_instants(instants) : nullptr);
+    std::unique_ptr<shared_instants> shared_halves(made == nullptr && threads > 1 &&
+                                                           instants <= most_shared_instants
+                                                       ? new shared_instants(instants)
+                                                       : nullptr);
     first_point_error error;
     const bool completed =
         run_blocks(count, instant_runs, [&](std::size_t begin, std::size_t end, unsigned slot) {

@@ -301,10 +301,11 @@ void check_grid_bits(unsigned threads, std::size_t instants, std::size_t sites) 
 // one of them rounding-sensitive (the published procedure), against spa_calculate on each
 // point's record: every column, with the instants' halves made on any thread. With few sites
 // the threads' runs begin mid-instant in later groups of instants, whose halves one thread
-// makes for the others (or another makes its own copy while they are being made).
+// makes for the others (or another makes its own copy while they are being made); with more
+// instants than are shared, each thread makes its own.
 TEST_P(SeriesThreads, GridIsSpaCalculateBitForBit) {
     for (const auto &[instants, sites] :
-         {std::pair<std::size_t, std::size_t>{37, 101}, {130, 31}}) {
+         {std::pair<std::size_t, std::size_t>{37, 101}, {130, 31}, {4200, 2}}) {
         check_grid_bits(GetParam(), instants, sites);
     }
 }
